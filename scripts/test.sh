@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds everything twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer) and runs
+# the whole suite in both builds. The X11 tests run against a private Xvfb server.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+
+jobs=$(nproc)
+build() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMFK_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
+  cmake --build "$dir" --parallel "$jobs"
+}
+
+build "$root/build/test"
+build "$root/build/asan" -DMFK_SANITIZE=ON
+
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+export DISPLAY=$display
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+echo "== plain build"
+ctest --test-dir "$root/build/test" --output-on-failure --parallel "$jobs"
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+ctest --test-dir "$root/build/asan" --output-on-failure --parallel "$jobs"
