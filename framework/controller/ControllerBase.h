@@ -1,0 +1,102 @@
+// The base of every edit controller of the family: parameters from definition rows, the hidden
+// MIDI parameters with the host MIDI mapping, the processor-state restore and the editor's zoom.
+#pragma once
+
+#include "framework/controller/EditorScale.h"
+#include "framework/core/MidiIds.h"
+#include "framework/core/ParamDef.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "public.sdk/source/vst/vsteditcontroller.h"
+
+#include <array>
+#include <cstring>
+
+namespace mfk
+{
+
+// The processor applies at most this many entries of a stored state; the controller follows it.
+constexpr size_t kStateApplyLimit = 128;
+// syncCcMap repeats for changes made during the host's restart, but only this often per call.
+constexpr int kCcMapSyncPasses = 4;
+
+class ControllerBase : public Steinberg::Vst::EditControllerEx1, public Steinberg::Vst::IMidiMapping
+{
+public:
+    using tresult = Steinberg::tresult;
+    using ParamID = Steinberg::Vst::ParamID;
+    using ParamValue = Steinberg::Vst::ParamValue;
+
+    ControllerBase();
+
+    // FUnknown
+    tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return EditControllerEx1::addRef(); }
+    Steinberg::uint32 PLUGIN_API release() override { return EditControllerEx1::release(); }
+
+    // IPluginBase, IConnectionPoint
+    tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint* other) override;
+
+    // IEditController
+    tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+    tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+    tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
+
+    // IMidiMapping
+    tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex,
+                                                   Steinberg::int16 channel,
+                                                   Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                   ParamID& id) override;
+
+    // Hooks with working defaults, in this order.
+    virtual tresult registerParameters();
+    virtual bool isMidiThruEnabled();
+    virtual tresult assignMidiController(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                         Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                         ParamID& id);
+
+    // Helpers for the product and its editor.
+    tresult registerParameterTable(const ParamDef* rows, size_t count);
+    double getPlainValue(const ParamDef& def);
+    tresult setPlainValue(const ParamDef& def, double plain);
+    bool isParameterReadOnly(ParamID id);
+
+    bool sendCcMap();
+    void syncCcMap();
+
+    OBJ_METHODS(ControllerBase, EditControllerEx1)
+
+protected:
+    std::array<Steinberg::int32, kCatchSlots> catchCc;
+    bool inRestart = false;
+    bool restartPending = false;
+
+public:
+    // Read when an editor opens and written when the user picks a zoom; kept in getState.
+    double editorScale = 1.0;
+
+protected:
+    std::array<Steinberg::int32, kCatchSlots> catchParamId;
+
+private:
+    bool addThruParameters();
+    tresult takeCatchSlot(const ParamDef& def, Steinberg::int32 flags);
+    bool appliesStateEntry(ParamID id, ParamValue value);
+};
+
+// Thin template over the product's controller class; it is what creates the product's editor.
+template <class T> class ControllerBaseT : public ControllerBase
+{
+public:
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override
+    {
+        if (!name || std::strcmp(name, Steinberg::Vst::ViewType::kEditor) != 0)
+            return nullptr;
+        // The toolkit start and the product's editor view arrive with the editor work.
+        return nullptr;
+    }
+};
+
+} // namespace mfk

@@ -1,0 +1,18 @@
+// The product's edit controller: the framework's controller over the product's parameter table.
+#pragma once
+
+#include "framework/controller/ControllerBase.h"
+
+namespace vxm::barvox
+{
+
+class BarvoxController : public mfk::ControllerBaseT<BarvoxController>
+{
+public:
+    // The factory's creation function: the new controller as its IEditController, or null.
+    static Steinberg::FUnknown* createInstance(void* context);
+
+    Steinberg::tresult registerParameters() override;
+};
+
+} // namespace vxm::barvox
