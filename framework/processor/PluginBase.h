@@ -1,0 +1,150 @@
+// The process cycle over a product processor T, and the dispatcher that hands parameter values
+// to it. T hides the hooks it needs: applyParam, resetOutputs, processEvents.
+#pragma once
+
+#include "framework/processor/IParamDispatcher.h"
+#include "framework/processor/PluginBaseCommon.h"
+
+#include "pluginterfaces/base/funknown.h"
+
+namespace mfk
+{
+
+template <class T> class PluginBase : public PluginBaseCommon, public IParamDispatcher
+{
+public:
+    // IComponent
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) SMTG_OVERRIDE
+    {
+        const Steinberg::tresult result = PluginBaseCommon::setActive(state);
+        if (state && result == Steinberg::kResultOk)
+        {
+            try
+            {
+                product().resetOutputs();
+            }
+            catch (...)
+            {
+                return Steinberg::kInternalError;
+            }
+        }
+        return result;
+    }
+
+    // IAudioProcessor
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
+
+    // IParamDispatcher
+    void onParam(Steinberg::Vst::ParamID id, double value, Steinberg::int32) override
+    {
+        store(id, value);
+        product().applyParam(id, value);
+    }
+    void onSetting(Steinberg::Vst::ParamID id, double value, Steinberg::int32) override
+    {
+        store(id, value);
+        product().applyParam(id, value);
+        product().resetOutputs();
+    }
+    void onTrigger(Steinberg::Vst::ParamID, Steinberg::int32) override {}
+    void onBlockParam(Steinberg::Vst::ParamID id, double value) override
+    {
+        store(id, value);
+        product().applyParam(id, value);
+    }
+
+    // Hooks with working defaults: no engine state, every event passes through.
+    void applyParam(Steinberg::Vst::ParamID, double) noexcept {}
+    void resetOutputs() noexcept {}
+    void processEvents(EventQueues& events)
+    {
+        MidiEvent event;
+        while (events.nextEvent(event))
+            events.pushOutput(event);
+    }
+
+protected:
+    explicit PluginBase(const Steinberg::FUID& controllerClassId, bool params = true,
+                        bool settings = true, bool triggers = false) noexcept
+    {
+        acceptsParams = params;
+        acceptsSettings = settings;
+        acceptsTriggers = triggers;
+        setControllerClass(controllerClassId);
+    }
+
+private:
+    T& product() noexcept { return static_cast<T&>(*this); }
+
+    void store(Steinberg::Vst::ParamID id, double value) noexcept
+    {
+        const int k = inputIndex(id);
+        if (k >= 0)
+            currentValues[k].store(value, std::memory_order_relaxed);
+    }
+
+    // After setState: every input parameter's value again, in list order, by its dispatch.
+    void redeliverValues()
+    {
+        for (uint64_t k = 0; k < inputParamCount; ++k)
+        {
+            const auto id = inputParams[k].id;
+            const double value = currentValues[k].load(std::memory_order_relaxed);
+            switch (inputParams[k].dispatch)
+            {
+            case ParamDispatch::Sampled:
+                onParam(id, value, 0);
+                break;
+            case ParamDispatch::PerBlock:
+                onBlockParam(id, value);
+                break;
+            case ParamDispatch::Setting:
+                onSetting(id, value, 0);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void passOnly(Steinberg::Vst::ProcessData& data) noexcept
+    {
+        passAudio(data);
+        flushOutputParams(data.outputParameterChanges);
+    }
+};
+
+template <class T>
+Steinberg::tresult PLUGIN_API PluginBase<T>::process(Steinberg::Vst::ProcessData& data)
+{
+    if (processingFailed || data.symbolicSampleSize != Steinberg::Vst::kSample32)
+    {
+        passOnly(data);
+        return Steinberg::kResultOk;
+    }
+    try
+    {
+        if (valuesChanged.exchange(false, std::memory_order_acq_rel))
+            redeliverValues();
+        if (data.numSamples <= 0)
+        {
+            queues.runSampleless(data, inputParams, inputParamCount, this);
+            flushOutputParams(data.outputParameterChanges);
+            return Steinberg::kResultOk;
+        }
+        queues.beginBlock(data, inputParams, inputParamCount, this);
+        product().processEvents(queues);
+        queues.endBlock(data);
+    }
+    catch (...)
+    {
+        // The engine may be half-way through a change: from now on only audio passes.
+        processingFailed = true;
+        passAudio(data);
+        return Steinberg::kResultOk;
+    }
+    passOnly(data);
+    return Steinberg::kResultOk;
+}
+
+} // namespace mfk

@@ -1,0 +1,153 @@
+#include "product/BarvoxProcessor.h"
+
+#include "product/BarvoxIds.h"
+
+#include <algorithm>
+#include <new>
+
+namespace vxm::barvox
+{
+
+using namespace Steinberg;
+using mfk::MidiEvent;
+using mfk::MidiKind;
+
+namespace
+{
+
+constexpr int32_t kWheelCc = 1;
+constexpr int32_t kMaxCc = 127;
+constexpr BarvoxProcessor::Positions kDefaultA = {8, 8, 8, 0, 0, 0, 0, 0, 0};
+constexpr BarvoxProcessor::Positions kDefaultB = {8, 8, 8, 8, 8, 8, 8, 8, 8};
+constexpr BarvoxProcessor::Thresholds kDefaultRangeStarts = {1, 16, 32, 48, 64, 80, 96, 112};
+constexpr BarvoxProcessor::Positions kNone = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+} // namespace
+
+BarvoxProcessor::BarvoxProcessor() noexcept
+    : PluginBase(kControllerUid), drawbarsA(kDefaultA), drawbarsB(kDefaultB), firstCc(22),
+      rangeStartsRaw(kDefaultRangeStarts), rangeStarts(sanitizeRangeStarts(kDefaultRangeStarts)),
+      lastSent(kNone), inPositions(kNone)
+{
+    registerParams(kParams.data(), kParams.size());
+}
+
+FUnknown* BarvoxProcessor::createInstance(void* /*context*/)
+{
+    auto* processor = new (std::nothrow) BarvoxProcessor;
+    return processor ? static_cast<Vst::IAudioProcessor*>(processor) : nullptr;
+}
+
+void BarvoxProcessor::applyParam(Vst::ParamID id, double value) noexcept
+{
+    const mfk::ParamDef* row = findParam(id);
+    if (!row)
+        return;
+    const int32_t plain = mfk::plainFromNormalized(*row, value);
+    if (id >= kParamDrawbarA && id < kParamDrawbarA + kDrawbars)
+        drawbarsA[id - kParamDrawbarA] = plain;
+    else if (id >= kParamDrawbarB && id < kParamDrawbarB + kDrawbars)
+        drawbarsB[id - kParamDrawbarB] = plain;
+    else if (id == kParamFirstCc)
+        firstCc = plain;
+    else if (id >= kParamRangeStart && id < kParamRangeStart + kRangeStarts)
+    {
+        rangeStartsRaw[id - kParamRangeStart] = plain;
+        rangeStarts = sanitizeRangeStarts(rangeStartsRaw);
+    }
+}
+
+void BarvoxProcessor::resetOutputs() noexcept
+{
+    lastSent = kNone;
+    inPositions = kNone;
+    for (int i = 0; i < kDrawbars; ++i)
+        publishIn(i);
+}
+
+// events is the base's own queue object; crossfade pushes into it directly.
+void BarvoxProcessor::processEvents(mfk::EventQueues& events) noexcept
+{
+    MidiEvent event;
+    while (events.nextEvent(event))
+    {
+        if (event.kind != MidiKind::ControlChange || event.channel != 0)
+        {
+            events.pushOutput(event);
+            continue;
+        }
+        const int32_t cc = event.data1;
+        const int32_t index = cc - firstCc;
+        if (cc == kWheelCc)
+            crossfade(event.sampleOffset, event.data2);
+        else if (index >= 0 && index < kDrawbars && cc <= kMaxCc)
+            catchDrawbar(index, event.data2);
+        else
+            events.pushOutput(event);
+    }
+}
+
+BarvoxProcessor::Thresholds BarvoxProcessor::sanitizeRangeStarts(const Thresholds& raw) noexcept
+{
+    Thresholds s{};
+    s[0] = raw[0] < 1 ? 1 : (raw[0] > 120 ? 120 : raw[0]);
+    for (int j = 1; j < kRangeStarts - 1; ++j)
+        s[j] = raw[j] >= s[j - 1] + 1 ? std::min(raw[j], 120 + j) : s[j - 1] + 1;
+    s[7] = raw[7] < s[6] + 1 ? s[6] + 1 : std::min(raw[7], kMaxCc);
+    return s;
+}
+
+void BarvoxProcessor::crossfade(int32_t sampleOffset, int32_t wheel) noexcept
+{
+    for (int i = 0; i < kDrawbars; ++i)
+    {
+        const int32_t cc = firstCc + i;
+        if (cc > kMaxCc || cc == kWheelCc)
+            continue;
+        const int32_t p = ((wheel * drawbarsB[i] + (127 - wheel) * drawbarsA[i]) * 2 + 127) / 254;
+        if (p == lastSent[i])
+            continue;
+        MidiEvent event{};
+        event.sampleOffset = sampleOffset;
+        event.channel = 0;
+        event.kind = MidiKind::ControlChange;
+        event.data1 = static_cast<uint16_t>(cc);
+        event.data2 = static_cast<uint16_t>(ccValueForPosition(p));
+        queues.pushOutput(event);
+        lastSent[i] = p;
+    }
+}
+
+int32_t BarvoxProcessor::ccValueForPosition(int32_t position) const noexcept
+{
+    if (position <= 0)
+        return 0;
+    if (position >= 8)
+        return kMaxCc;
+    return (rangeStarts[position - 1] + rangeStarts[position] - 1) / 2;
+}
+
+void BarvoxProcessor::catchDrawbar(int index, int value) noexcept
+{
+    if (index < 0 || index >= kDrawbars)
+        return;
+    inPositions[index] = positionForValue(value);
+    publishIn(index);
+}
+
+void BarvoxProcessor::publishIn(int index) noexcept
+{
+    const mfk::ParamDef* row = findParam(kParamIn + index);
+    if (row)
+        publishOutputParam(kParamIn + index, mfk::normalizedFromPlain(*row, inPositions[index]));
+}
+
+int BarvoxProcessor::positionForValue(int value) const noexcept
+{
+    int position = 0;
+    for (int32_t start : rangeStarts)
+        position += start <= value ? 1 : 0;
+    return position;
+}
+
+} // namespace vxm::barvox
