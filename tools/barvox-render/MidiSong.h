@@ -1,0 +1,44 @@
+// A Standard MIDI File as the renderer needs it: channel messages in time order, the tempo map
+// and the timing meta events, read and written through libsmf.
+#pragma once
+
+#include "TempoMap.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vxm::barvox::render
+{
+
+struct MidiMessage
+{
+    int64_t pulse;
+    std::vector<uint8_t> bytes; // status byte first; meta events start with 0xFF
+};
+
+struct MidiSong
+{
+    int format = 0;
+    int tracks = 0;
+    int pulsesPerQuarter = 0;
+    int64_t lengthPulses = 0; // up to the last end-of-track
+    // Channel messages of every track, merged in time order (equal times: lower track first).
+    std::vector<MidiMessage> messages;
+    // Tempo and time-signature meta events, for the output file and the process context.
+    std::vector<MidiMessage> timing;
+    std::vector<TempoChange> tempo;
+    size_t sysexCount = 0;
+    size_t otherMetaCount = 0; // meta events other than tempo, time signature, end of track
+};
+
+// Reads a format 0 or 1 file. False with a message naming the problem when the file is missing,
+// is not a MIDI file, or libsmf reports it damaged or truncated.
+bool readMidiSong(const std::string& path, MidiSong& song, std::string& error);
+
+// Writes a format-0 file holding the messages (meta events included) in the given order, with
+// an end of track at endPulse or after the last message. False with a message on failure.
+bool writeMidiSong(const std::string& path, int pulsesPerQuarter,
+                   const std::vector<MidiMessage>& messages, int64_t endPulse, std::string& error);
+
+} // namespace vxm::barvox::render

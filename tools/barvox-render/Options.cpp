@@ -1,0 +1,287 @@
+// Parsing and checking the command line.
+#include "Options.h"
+
+#include "product/CcPresets.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string_view>
+
+namespace vxm::barvox::render
+{
+
+namespace
+{
+
+constexpr int kMinRate = 1000;
+constexpr int kMaxRate = 768000;
+constexpr int kMaxBlock = 65536;
+
+bool parseInt(std::string_view text, long lo, long hi, int& out)
+{
+    if (text.empty() || text.size() > 12)
+        return false;
+    std::string s(text);
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || end != s.c_str() + s.size() || v < lo || v > hi ||
+        !(s[0] == '-' || (s[0] >= '0' && s[0] <= '9')))
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool parseRegistration(std::string_view text, std::array<int, kDrawbars>& out)
+{
+    if (text.size() != kDrawbars)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] < '0' || text[i] > '8')
+            return false;
+        out[i] = text[i] - '0';
+    }
+    return true;
+}
+
+bool parseRangeStarts(std::string_view text, std::array<int, kRangeStarts>& out)
+{
+    size_t n = 0;
+    while (true)
+    {
+        const size_t comma = text.find(',');
+        if (n == out.size() || !parseInt(text.substr(0, comma), 1, 127, out[n]))
+            return false;
+        ++n;
+        if (comma == std::string_view::npos)
+            break;
+        text.remove_prefix(comma + 1);
+    }
+    return n == out.size();
+}
+
+std::string presetList()
+{
+    std::string list;
+    for (const CcPreset& p : kCcPresets)
+        list += std::string(list.empty() ? "" : ", ") + "\"" + p.name + "\"";
+    return list;
+}
+
+// One option that takes a value: its names and what it does with the value.
+struct ValueOption
+{
+    const char* longName;
+    const char* shortName; // or null
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--output", "-o"},
+    {"--bundle", nullptr},
+    {"--a", nullptr},
+    {"--b", nullptr},
+    {"--first-cc", nullptr},
+    {"--preset", nullptr},
+    {"--range-starts", nullptr},
+    {"--rate", nullptr},
+    {"--block", nullptr},
+    {"--state", nullptr},
+    {"--save-state", nullptr},
+};
+
+bool applyValue(std::string_view name, const std::string& value, Options& o, std::string& error)
+{
+    auto fail = [&](const std::string& what)
+    {
+        error = std::string(name) + " '" + value + "': " + what;
+        return false;
+    };
+    if (name == "--output")
+        o.output = value;
+    else if (name == "--bundle")
+        o.bundle = value;
+    else if (name == "--state")
+        o.statePath = value;
+    else if (name == "--save-state")
+        o.saveStatePath = value;
+    else if (name == "--a" || name == "--b")
+    {
+        std::array<int, kDrawbars> r{};
+        if (!parseRegistration(value, r))
+            return fail("a registration is nine drawbar positions 0..8, 16' first, as in "
+                        "888000000");
+        (name == "--a" ? o.manualA : o.manualB) = r;
+    }
+    else if (name == "--first-cc")
+    {
+        int cc = 0;
+        if (!parseInt(value, 0, 127, cc))
+            return fail("the first drawbar controller is a number 0..127");
+        o.firstCc = cc;
+    }
+    else if (name == "--preset")
+    {
+        for (const CcPreset& p : kCcPresets)
+            if (value == p.name)
+            {
+                o.rangeStarts.emplace();
+                std::copy(p.starts.begin(), p.starts.end(), o.rangeStarts->begin());
+                o.presetName = p.name;
+                return true;
+            }
+        return fail("unknown preset; the presets are " + presetList());
+    }
+    else if (name == "--range-starts")
+    {
+        std::array<int, kRangeStarts> s{};
+        if (!parseRangeStarts(value, s))
+            return fail("give eight range starts 1..127 separated by commas, as in "
+                        "1,16,32,48,64,80,96,112");
+        o.rangeStarts = s;
+        o.presetName.clear();
+    }
+    else if (name == "--rate")
+    {
+        if (!parseInt(value, kMinRate, kMaxRate, o.sampleRate))
+            return fail("the sample rate is a whole number of hertz from " +
+                        std::to_string(kMinRate) + " to " + std::to_string(kMaxRate));
+    }
+    else if (name == "--block")
+    {
+        if (!parseInt(value, 1, kMaxBlock, o.blockSize))
+            return fail("the block size is a number of samples from 1 to " +
+                        std::to_string(kMaxBlock));
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseOptions(int argc, const char* const* argv, const std::string& bundleDefault, Options& o,
+                  std::string& error)
+{
+    o = Options{};
+    o.bundle = bundleDefault;
+    bool presetGiven = false, startsGiven = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            o.help = true;
+            return true;
+        }
+        if (arg == "--dump")
+        {
+            o.dump = true;
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-')
+        {
+            // "--name value", "--name=value", "-o value" or "-oFILE".
+            const ValueOption* match = nullptr;
+            std::string value;
+            bool inlineValue = false;
+            for (const ValueOption& v : kValueOptions)
+            {
+                const std::string longName = v.longName;
+                if (arg == longName || (v.shortName && arg == v.shortName))
+                    match = &v;
+                else if (arg.rfind(longName + "=", 0) == 0)
+                {
+                    match = &v;
+                    value = arg.substr(longName.size() + 1);
+                    inlineValue = true;
+                }
+                else if (v.shortName && arg.size() > 2 && arg.rfind(v.shortName, 0) == 0)
+                {
+                    match = &v;
+                    value = arg.substr(2);
+                    inlineValue = true;
+                }
+                if (match)
+                    break;
+            }
+            if (!match)
+            {
+                error = "unknown option '" + arg + "' (see --help)";
+                return false;
+            }
+            if (!inlineValue)
+            {
+                if (i + 1 >= argc)
+                {
+                    error = std::string(match->longName) + " needs a value (see --help)";
+                    return false;
+                }
+                value = argv[++i];
+            }
+            const std::string_view name = match->longName;
+            presetGiven |= name == "--preset";
+            startsGiven |= name == "--range-starts";
+            if (!applyValue(name, value, o, error))
+                return false;
+            continue;
+        }
+        if (!o.input.empty())
+        {
+            error = "more than one input file given ('" + o.input + "' and '" + arg + "')";
+            return false;
+        }
+        o.input = arg;
+    }
+    if (o.input.empty())
+    {
+        error = "no input MIDI file given (see --help)";
+        return false;
+    }
+    if (presetGiven && startsGiven)
+    {
+        error = "give either --preset or --range-starts, not both";
+        return false;
+    }
+    if (o.dump && !o.output.empty())
+    {
+        error = "--dump prints the output instead of writing it; give either --dump or -o";
+        return false;
+    }
+    if (!o.dump && o.output.empty())
+    {
+        error = "no output given: name a file with -o FILE, or print the events with --dump";
+        return false;
+    }
+    return true;
+}
+
+std::string usageText(const std::string& bundleDefault)
+{
+    return "usage: barvox-render [options] INPUT.mid (-o OUTPUT.mid | --dump)\n"
+           "\n"
+           "Runs a Standard MIDI File (format 0 or 1) through the vxm Barvox plug-in the way a\n"
+           "host does and writes the plug-in's MIDI output as a format-0 file with the same\n"
+           "timing resolution.\n"
+           "\n"
+           "  -o, --output FILE      write the output here (through a temporary file)\n"
+           "      --dump             print the output events as text instead\n"
+           "      --bundle PATH      the VST 3 bundle (default: " +
+           bundleDefault +
+           ")\n"
+           "      --a DIGITS         manual A registration, nine positions 0..8, 16' first\n"
+           "      --b DIGITS         manual B registration, e.g. 888888888\n"
+           "      --first-cc N       \"First drawbar CC\", 0..127\n"
+           "      --preset NAME      range starts of a CC preset: " +
+           presetList() +
+           "\n"
+           "      --range-starts S1,...,S8   the eight range starts, 1..127 each\n"
+           "      --rate HZ          sample rate (default 48000)\n"
+           "      --block N          block size in samples (default 512)\n"
+           "      --state FILE       load a processor state saved by a host first\n"
+           "      --save-state FILE  save the processor state after the render\n"
+           "  -h, --help             show this text\n"
+           "\n"
+           "Settings given as options apply after --state. A summary goes to standard error.\n";
+}
+
+} // namespace vxm::barvox::render

@@ -1,0 +1,254 @@
+// The host side of the renderer.
+#include "PluginHost.h"
+
+#include "product/BarvoxIds.h"
+
+#include <sys/stat.h>
+
+namespace vxm::barvox::render
+{
+
+using namespace Steinberg;
+
+namespace
+{
+constexpr int64_t kUnmapped = -1;
+
+// The Linux bundle layout, checked before dlopen so that the message names what is missing.
+bool isBundle(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const std::string ext = ".vst3";
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.size() <= ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+        return false;
+    name.resize(name.size() - ext.size());
+    struct stat st
+    {
+    };
+    const std::string library = path + "/Contents/x86_64-linux/" + name + ".so";
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::stat(library.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+} // namespace
+
+PluginHost::~PluginHost()
+{
+    shutdown();
+}
+
+bool PluginHost::open(const std::string& bundlePath, std::string& error)
+{
+    if (!isBundle(bundlePath))
+    {
+        error = bundlePath + ": not a VST 3 bundle (a folder NAME.vst3 holding "
+                             "Contents/x86_64-linux/NAME.so)";
+        return false;
+    }
+    std::string why;
+    module = mfk::host::Module::load(bundlePath, &why);
+    if (!module)
+    {
+        error = bundlePath + ": not a loadable VST 3 bundle (" + why + ")";
+        return false;
+    }
+    component = module->create<Vst::IComponent>(kProcessorUid);
+    if (!component)
+    {
+        error = bundlePath + ": the bundle's factory has no \"" + std::string(kProcessorName) +
+                "\" processor class";
+        return false;
+    }
+    processor = FUnknownPtr<Vst::IAudioProcessor>(component);
+    if (!processor)
+    {
+        error = bundlePath + ": the \"" + std::string(kProcessorName) +
+                "\" component is no audio processor";
+        return false;
+    }
+    hostContext = owned(new Vst::HostApplication());
+    if (component->initialize(hostContext) != kResultOk)
+    {
+        error = bundlePath + ": the processor refused to initialise";
+        return false;
+    }
+    componentInitialised = true;
+
+    // Like a host, find the controller through the component rather than by a fixed id.
+    TUID controllerCid{};
+    if (component->getControllerClassId(controllerCid) != kResultOk)
+    {
+        error = bundlePath + ": the processor names no controller class";
+        return false;
+    }
+    controller = module->create<Vst::IEditController>(FUID::fromTUID(controllerCid));
+    if (!controller)
+    {
+        error = bundlePath + ": the bundle's factory has no \"" + std::string(kControllerName) +
+                "\" controller class";
+        return false;
+    }
+    if (controller->initialize(hostContext) != kResultOk)
+    {
+        error = bundlePath + ": the controller refused to initialise";
+        return false;
+    }
+    controllerInitialised = true;
+    handler.onRestart = [this](int32 flags)
+    {
+        if (flags & Vst::kMidiCCAssignmentChanged)
+            mappingStale = true;
+    };
+    controller->setComponentHandler(&handler);
+    mapping = FUnknownPtr<Vst::IMidiMapping>(controller);
+
+    componentPoint = FUnknownPtr<Vst::IConnectionPoint>(component);
+    controllerPoint = FUnknownPtr<Vst::IConnectionPoint>(controller);
+    if (componentPoint && controllerPoint)
+        mfk::host::connect(componentPoint, controllerPoint);
+    return transferStateToController(error);
+}
+
+bool PluginHost::transferStateToController(std::string& error)
+{
+    MemoryStream stream;
+    if (component->getState(&stream) != kResultOk)
+    {
+        error = "the processor could not save its state";
+        return false;
+    }
+    stream.seek(0, IBStream::kIBSeekSet, nullptr);
+    if (controller->setComponentState(&stream) != kResultOk)
+    {
+        error = "the controller refused the processor's state";
+        return false;
+    }
+    return true;
+}
+
+bool PluginHost::loadState(const std::vector<char>& bytes, std::string& error)
+{
+    MemoryStream stream;
+    int32 written = 0;
+    if (!bytes.empty() && stream.write(const_cast<char*>(bytes.data()),
+                                       static_cast<int32>(bytes.size()), &written) != kResultOk)
+    {
+        error = "cannot hold the state in memory";
+        return false;
+    }
+    stream.seek(0, IBStream::kIBSeekSet, nullptr);
+    if (component->setState(&stream) != kResultOk)
+    {
+        error = "not a processor state of \"" + std::string(kProcessorName) + "\"";
+        return false;
+    }
+    return transferStateToController(error);
+}
+
+bool PluginHost::saveState(std::vector<char>& bytes, std::string& error)
+{
+    MemoryStream stream;
+    if (component->getState(&stream) != kResultOk)
+    {
+        error = "the processor could not save its state";
+        return false;
+    }
+    bytes.assign(stream.getData(), stream.getData() + stream.getSize());
+    return true;
+}
+
+bool PluginHost::start(int sampleRate, int blockSize, std::string& error)
+{
+    Vst::ProcessSetup setup{};
+    setup.processMode = Vst::kOffline;
+    setup.symbolicSampleSize = Vst::kSample32;
+    setup.maxSamplesPerBlock = blockSize;
+    setup.sampleRate = sampleRate;
+    if (processor->canProcessSampleSize(Vst::kSample32) != kResultTrue ||
+        processor->setupProcessing(setup) != kResultOk)
+    {
+        error = "the processor refused 32-bit processing at " + std::to_string(sampleRate) +
+                " Hz in blocks of " + std::to_string(blockSize);
+        return false;
+    }
+    if (component->setActive(true) != kResultOk)
+    {
+        error = "the processor refused to become active";
+        return false;
+    }
+    active = true;
+    processor->setProcessing(true); // many processors answer kNotImplemented, which is fine
+    return true;
+}
+
+void PluginHost::askMapping()
+{
+    for (int ch = 0; ch < kChannels; ++ch)
+        for (int n = 0; n < kMappedNumbers; ++n)
+        {
+            Vst::ParamID id = 0;
+            const bool mapped = mapping && mapping->getMidiControllerAssignment(
+                                               0, static_cast<int16>(ch),
+                                               static_cast<Vst::CtrlNumber>(n), id) == kResultOk;
+            assignments[ch][n] = mapped ? static_cast<int64_t>(id) : kUnmapped;
+        }
+    mappingStale = false;
+}
+
+std::optional<Vst::ParamID> PluginHost::mappedParam(int channel, int number)
+{
+    if (channel < 0 || channel >= kChannels || number < 0 || number >= kMappedNumbers)
+        return std::nullopt;
+    if (mappingStale)
+        askMapping();
+    const int64_t id = assignments[channel][number];
+    if (id == kUnmapped)
+        return std::nullopt;
+    return static_cast<Vst::ParamID>(id);
+}
+
+tresult PluginHost::process(Vst::ProcessData& data)
+{
+    return processor->process(data);
+}
+
+void PluginHost::setControllerParam(Vst::ParamID id, double normalized)
+{
+    controller->setParamNormalized(id, normalized);
+}
+
+double PluginHost::controllerValue(Vst::ParamID id)
+{
+    return controller->getParamNormalized(id);
+}
+
+void PluginHost::shutdown()
+{
+    if (active)
+    {
+        processor->setProcessing(false);
+        component->setActive(false);
+        active = false;
+    }
+    if (componentPoint && controllerPoint)
+        mfk::host::disconnect(componentPoint, controllerPoint);
+    componentPoint = nullptr;
+    controllerPoint = nullptr;
+    if (controller)
+        controller->setComponentHandler(nullptr);
+    if (controllerInitialised)
+        controller->terminate();
+    if (componentInitialised)
+        component->terminate();
+    controllerInitialised = componentInitialised = false;
+    mapping = nullptr;
+    controller = nullptr;
+    processor = nullptr;
+    component = nullptr;
+    hostContext = nullptr;
+    module.reset();
+}
+
+} // namespace vxm::barvox::render

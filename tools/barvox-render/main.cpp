@@ -1,0 +1,218 @@
+// barvox-render: runs a MIDI file through the vxm Barvox plug-in like a host and writes or
+// prints what the plug-in sends on.
+#include "AtomicFile.h"
+#include "EventText.h"
+#include "MidiSong.h"
+#include "Options.h"
+#include "PluginHost.h"
+#include "Renderer.h"
+
+#include "product/BarvoxParams.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#ifndef BARVOX_DEFAULT_BUNDLE
+#error "BARVOX_DEFAULT_BUNDLE names the bundle of this build"
+#endif
+
+using namespace vxm::barvox;
+using namespace vxm::barvox::render;
+
+namespace
+{
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+int fail(const std::string& message, int code = kFailed)
+{
+    std::fprintf(stderr, "barvox-render: %s\n", message.c_str());
+    return code;
+}
+
+bool readFile(const std::string& path, std::vector<char>& bytes, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        error = path + ": cannot open: " + std::strerror(errno);
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// The options' settings as normalized parameter values, in table order.
+std::vector<std::pair<Steinberg::Vst::ParamID, double>> settingsOf(const Options& o)
+{
+    std::vector<std::pair<Steinberg::Vst::ParamID, double>> changes;
+    auto set = [&](uint32_t id, int plain)
+    {
+        if (const mfk::ParamDef* def = findParam(id))
+            changes.emplace_back(id, mfk::normalizedFromPlain(*def, plain));
+    };
+    for (int i = 0; i < kDrawbars; ++i)
+    {
+        if (o.manualA)
+            set(kParamDrawbarA + i, (*o.manualA)[i]);
+    }
+    for (int i = 0; i < kDrawbars; ++i)
+    {
+        if (o.manualB)
+            set(kParamDrawbarB + i, (*o.manualB)[i]);
+    }
+    if (o.firstCc)
+        set(kParamFirstCc, *o.firstCc);
+    for (int i = 0; i < kRangeStarts; ++i)
+    {
+        if (o.rangeStarts)
+            set(kParamRangeStart + i, (*o.rangeStarts)[i]);
+    }
+    return changes;
+}
+
+// Drawbar controllers leave on MIDI channel 1 on the nine numbers from "First drawbar CC";
+// incoming ones there are caught, so every such output controller is the engine's.
+size_t countDrawbarControllers(const std::vector<RenderedEvent>& events, int firstCc)
+{
+    size_t n = 0;
+    for (const RenderedEvent& e : events)
+    {
+        if (e.bytes.size() != 3 || e.bytes[0] != 0xB0)
+            continue;
+        const int cc = e.bytes[1];
+        n += cc != 1 && cc >= firstCc && cc < firstCc + kDrawbars;
+    }
+    return n;
+}
+
+// The output track: the input's tempo and time signatures, then the plug-in's events, ordered
+// by time with the timing first at equal times.
+std::vector<MidiMessage> outputTrack(const MidiSong& song, const std::vector<RenderedEvent>& out)
+{
+    std::vector<MidiMessage> track;
+    track.reserve(song.timing.size() + out.size());
+    size_t t = 0;
+    for (const RenderedEvent& e : out)
+    {
+        while (t < song.timing.size() && song.timing[t].pulse <= e.pulse)
+            track.push_back(song.timing[t++]);
+        track.push_back({e.pulse, e.bytes});
+    }
+    while (t < song.timing.size())
+        track.push_back(song.timing[t++]);
+    return track;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const std::string bundleDefault = BARVOX_DEFAULT_BUNDLE;
+    Options options;
+    std::string error;
+    if (!parseOptions(argc, argv, bundleDefault, options, error))
+        return fail(error, kUsage);
+    if (options.help)
+    {
+        std::fputs(usageText(bundleDefault).c_str(), stdout);
+        return 0;
+    }
+
+    MidiSong song;
+    if (!readMidiSong(options.input, song, error))
+        return fail(error);
+    std::vector<char> state;
+    if (!options.statePath.empty() && !readFile(options.statePath, state, error))
+        return fail(error);
+
+    // Claim the output names first, so that an unwritable folder fails before the render.
+    std::unique_ptr<AtomicFile> outFile, stateFile;
+    if (!options.output.empty())
+    {
+        outFile = std::make_unique<AtomicFile>(options.output);
+        if (!outFile->create(error))
+            return fail(error);
+    }
+    if (!options.saveStatePath.empty())
+    {
+        stateFile = std::make_unique<AtomicFile>(options.saveStatePath);
+        if (!stateFile->create(error))
+            return fail(error);
+    }
+
+    PluginHost host;
+    if (!host.open(options.bundle, error))
+        return fail(error);
+    if (!options.statePath.empty())
+    {
+        if (!host.loadState(state, error))
+            return fail(options.statePath + ": " + error);
+    }
+    const auto settings = settingsOf(options);
+    for (const auto& [id, value] : settings)
+        host.setControllerParam(id, value);
+    if (!host.start(options.sampleRate, options.blockSize, error))
+        return fail(error);
+
+    Renderer renderer(host, song, options.sampleRate, options.blockSize);
+    renderer.setInitialChanges(settings);
+    renderer.run();
+    const std::vector<RenderedEvent>& out = renderer.output();
+    // The controller's parameters hold normalized values only; the table gives the plain one.
+    const int firstCc =
+        mfk::plainFromNormalized(*findParam(kParamFirstCc), host.controllerValue(kParamFirstCc));
+
+    if (outFile)
+    {
+        if (!writeMidiSong(outFile->tempPath(), song.pulsesPerQuarter, outputTrack(song, out),
+                           song.lengthPulses, error))
+            return fail(error);
+    }
+    if (stateFile)
+    {
+        std::vector<char> bytes;
+        if (!host.saveState(bytes, error) ||
+            !stateFile->writeAll(bytes.data(), bytes.size(), error))
+            return fail(options.saveStatePath + ": " + error);
+    }
+    if ((outFile && !outFile->commit(error)) || (stateFile && !stateFile->commit(error)))
+        return fail(error);
+
+    if (options.dump)
+    {
+        for (const RenderedEvent& e : out)
+            std::printf(
+                "%s\n",
+                dumpLine(e.pulse, static_cast<double>(e.sample) / options.sampleRate, e.bytes)
+                    .c_str());
+        std::fflush(stdout);
+    }
+
+    const RenderStats& s = renderer.stats();
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::fprintf(stderr,
+                 "barvox-render: %zu events in, %zu events out, %zu drawbar controllers sent\n",
+                 s.eventsIn, s.eventsOut, countDrawbarControllers(out, firstCc));
+    const size_t notSent = song.sysexCount + song.otherMetaCount + s.programChanges + s.unmapped;
+    if (notSent > 0)
+        std::fprintf(stderr,
+                     "barvox-render: not given to the plug-in: %zu system-exclusive, %zu meta, "
+                     "%zu program-change, %zu unmapped\n",
+                     song.sysexCount, song.otherMetaCount, s.programChanges, s.unmapped);
+    std::fprintf(stderr,
+                 "barvox-render: %.3f s of MIDI in %lld blocks of %d at %d Hz, took %.3f s\n",
+                 static_cast<double>(s.samples) / options.sampleRate,
+                 static_cast<long long>(s.blocks), options.blockSize, options.sampleRate, took);
+    return 0;
+}
