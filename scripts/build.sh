@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Builds the plug-in bundle and installs it into ~/.vst3/.
+# Builds the plug-in bundle and the command-line renderer, installs the bundle into ~/.vst3/ and
+# renders the demo MIDI file through the installed bundle, printing what the plug-in sends.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build/release" --parallel "$(nproc)" --target vxm_barvox
+build=$root/build/release
+log=$build/build.log
+mkdir -p "$build"
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release &&
+       cmake --build "$build" --parallel "$(nproc)" --target vxm_barvox barvox-render barvox-demo; } \
+       >"$log" 2>&1; then
+  cat "$log"
+  exit 1
+fi
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/vxm_barvox.vst3"
-cp -r "$root/build/release/vxm_barvox.vst3" "$HOME/.vst3/"
+cp -r "$build/vxm_barvox.vst3" "$HOME/.vst3/"
 echo "installed $HOME/.vst3/vxm_barvox.vst3"
+echo "rendering $build/tools/demo.mid:"
+"$build/tools/barvox-render" --bundle "$HOME/.vst3/vxm_barvox.vst3" "$build/tools/demo.mid" --dump
