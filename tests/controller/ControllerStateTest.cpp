@@ -1,5 +1,6 @@
 #include "ControllerTestSupport.h"
 
+#include "framework/processor/PluginBaseCommon.h"
 #include "framework/processor/ProcessorState.h"
 #include "product/BarvoxController.h"
 #include "product/BarvoxParams.h"
@@ -215,6 +216,9 @@ TEST(ComponentState, applies_exactly_what_the_processor_applies)
     before[4] = 1.0;  // index 4 is id 104
     EXPECT_EQ(after, before);
 }
+
+static_assert(kStateApplyLimit == PluginBaseCommon::kStateReadCapacity,
+              "the controller restores exactly the entries the processor restores");
 
 TEST(ComponentState, only_the_first_128_entries_count)
 {
