@@ -13,4 +13,6 @@
 #include "host/ProcessBlock.h"
 #include "host/RunLoop.h"
 #include "public.sdk/source/common/memorystream.h"
+// Steinberg::Vst::HostApplication answers addRef and release with 1 and never deletes itself:
+// keep it by value (a member or on the stack), never as owned(new HostApplication).
 #include "public.sdk/source/vst/hosting/hostclasses.h"

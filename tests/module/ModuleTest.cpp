@@ -239,8 +239,7 @@ protected:
             return;
         component = module->create<Vst::IComponent>(kProcessorUid);
         ASSERT_TRUE(component);
-        host = owned(new Vst::HostApplication);
-        ASSERT_EQ(component->initialize(host), kResultOk);
+        ASSERT_EQ(component->initialize(&host), kResultOk);
         processor = FUnknownPtr<Vst::IAudioProcessor>(component);
         ASSERT_TRUE(processor);
         Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 512, 48000.0};
@@ -283,7 +282,7 @@ protected:
         return sent;
     }
 
-    IPtr<Vst::HostApplication> host;
+    Vst::HostApplication host; // counts no references: kept by value
     IPtr<Vst::IComponent> component;
     IPtr<Vst::IAudioProcessor> processor;
     mfk::host::ProcessBlock block{64};
