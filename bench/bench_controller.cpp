@@ -19,11 +19,11 @@ using vxm::barvox::BarvoxController;
 
 void controllerInitialize(benchmark::State& state)
 {
-    auto host = owned(new Vst::HostApplication);
+    Vst::HostApplication host; // counts no references
     for (auto _ : state)
     {
         auto controller = owned(new BarvoxController);
-        if (controller->initialize(host) != kResultOk)
+        if (controller->initialize(&host) != kResultOk)
             state.SkipWithError("initialize failed");
         benchmark::DoNotOptimize(controller->getParameterCount());
         state.PauseTiming();
@@ -36,9 +36,9 @@ BENCHMARK(controllerInitialize)->Unit(benchmark::kMicrosecond);
 
 void controllerSetComponentState(benchmark::State& state)
 {
-    auto host = owned(new Vst::HostApplication);
+    Vst::HostApplication host; // counts no references
     auto controller = owned(new BarvoxController);
-    controller->initialize(host);
+    controller->initialize(&host);
 
     // Two product states as the processor writes them (its 27 input parameters), restored in
     // turn so that every restore really changes every parameter.

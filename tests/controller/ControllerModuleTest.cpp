@@ -44,8 +44,8 @@ protected:
         ASSERT_TRUE(controller);
         processor = FUnknownPtr<IAudioProcessor>(component);
         ASSERT_TRUE(processor);
-        ASSERT_EQ(component->initialize(hostApp), kResultOk);
-        ASSERT_EQ(controller->initialize(hostApp), kResultOk);
+        ASSERT_EQ(component->initialize(&hostApp), kResultOk);
+        ASSERT_EQ(controller->initialize(&hostApp), kResultOk);
         ASSERT_EQ(controller->setComponentHandler(&handler), kResultOk);
 
         componentPoint = FUnknownPtr<IConnectionPoint>(component);
@@ -138,7 +138,7 @@ protected:
     }
 
     std::unique_ptr<host::Module> module; // released last
-    IPtr<HostApplication> hostApp = owned(new HostApplication);
+    HostApplication hostApp;              // counts no references
     host::ComponentHandler handler;
     host::ProcessBlock block{kBlock};
     IPtr<IComponent> component;

@@ -87,13 +87,13 @@ template <class C> struct Rig
 
     Steinberg::tresult initialize()
     {
-        const Steinberg::tresult r = controller->initialize(hostApp.get());
+        const Steinberg::tresult r = controller->initialize(&hostApp);
         controller->setComponentHandler(&handler);
         return r;
     }
 
-    Steinberg::IPtr<Steinberg::Vst::HostApplication> hostApp =
-        Steinberg::owned(new Steinberg::Vst::HostApplication);
+    // The SDK's host application does not count references, so it lives here, not on the heap.
+    Steinberg::Vst::HostApplication hostApp;
     host::ComponentHandler handler;
     FakeProcessorPeer peer;
     Steinberg::IPtr<C> controller;

@@ -238,7 +238,7 @@ TEST(Initialize, a_second_initialize_is_refused_and_adds_nothing)
 {
     Rig<BarvoxController> rig;
     ASSERT_EQ(rig.initialize(), kResultOk);
-    EXPECT_EQ(rig.controller->initialize(rig.hostApp.get()), kResultFalse);
+    EXPECT_EQ(rig.controller->initialize(&rig.hostApp), kResultFalse);
     EXPECT_EQ(rig.controller->getParameterCount(), 2116);
 }
 
