@@ -1,0 +1,31 @@
+#include "framework/gui/Fonts.h"
+
+#include "framework/gui/VectorViewBase.h"
+
+namespace mfk::gui
+{
+
+using VSTGUI::CFontDesc;
+using VSTGUI::SharedPointer;
+
+SharedPointer<CFontDesc> uiFont(double size)
+{
+    return VSTGUI::makeOwned<CFontDesc>(uiFontFamily(), size, VSTGUI::kNormalFace);
+}
+
+SharedPointer<CFontDesc> uiBoldFont(double size)
+{
+    return VSTGUI::makeOwned<CFontDesc>(uiFontFamily(), size, VSTGUI::kBoldFace);
+}
+
+SharedPointer<CFontDesc> monoFont(double size)
+{
+    return VSTGUI::makeOwned<CFontDesc>("Consolas", size, VSTGUI::kNormalFace);
+}
+
+const std::string& uiFontFamily()
+{
+    return VectorViewBase::fontFamily();
+}
+
+} // namespace mfk::gui
