@@ -7,6 +7,8 @@ packages=(
   juce-modules-source-data
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev libxcb1-dev
+  libxkbcommon-x11-dev
+  libxcb-xtest0-dev
   fonts-roboto
   xvfb xauth
   libsmf-dev

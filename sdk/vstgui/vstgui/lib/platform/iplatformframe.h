@@ -23,6 +23,13 @@ public:
     virtual void platformOnEvent(Event& event) = 0;
 };
 
+// Extra data for CFrame::open, specific to one platform (X11::FrameConfig on Linux).
+class IPlatformFrameConfig
+{
+public:
+    virtual ~IPlatformFrameConfig() noexcept = default;
+};
+
 // A window or image that shows one frame. Sizes and rectangles are in device pixels.
 class IPlatformFrame
 {

@@ -1,0 +1,61 @@
+// RunLoop: the host's loop as handed over by the host adapter, counted across nested init calls.
+#include "x11fallbackrunloop.h"
+#include "x11platform.h"
+
+#include <mutex>
+
+namespace VSTGUI
+{
+namespace X11
+{
+namespace
+{
+
+struct HostLoop
+{
+    std::mutex mutex;
+    SharedPointer<IRunLoop> loop;
+    int uses = 0;
+};
+
+HostLoop& hostLoop()
+{
+    static HostLoop state;
+    return state;
+}
+
+} // namespace
+
+void RunLoop::init(const SharedPointer<IRunLoop>& runLoop)
+{
+    auto& state = hostLoop();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (!state.loop)
+        state.loop = runLoop;
+    ++state.uses;
+}
+
+void RunLoop::exit()
+{
+    auto& state = hostLoop();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.uses > 0 && --state.uses == 0)
+        state.loop = nullptr;
+}
+
+const SharedPointer<IRunLoop> RunLoop::get()
+{
+    auto& state = hostLoop();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.loop;
+}
+
+SharedPointer<IRunLoop> RunLoop::current()
+{
+    if (auto loop = get())
+        return loop;
+    return SharedPointer<IRunLoop>(&FallbackRunLoop::instance());
+}
+
+} // namespace X11
+} // namespace VSTGUI

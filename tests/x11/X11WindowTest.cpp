@@ -1,0 +1,322 @@
+// The X11 child window under a real X server (Xvfb): drawing, resizing, input sent through the
+// server, and the failures that must leave the caller able to clean up.
+#include "FakeRunLoop.h"
+#include "XServer.h"
+
+#include "vstgui/lib/cdrawcontext.h"
+#include "vstgui/lib/events.h"
+#include "vstgui/lib/platform/linux/x11platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+namespace
+{
+
+using namespace VSTGUI;
+using mfk::test::FakeRunLoop;
+using mfk::test::XServer;
+
+constexpr uint32_t kFill = 0x3080c0;
+
+struct Seen
+{
+    EventType type;
+    CPoint position;
+    MouseEventButtonState buttons;
+    uint32_t clickCount = 0;
+    CCoord deltaY = 0;
+    VirtualKey virt = VirtualKey::None;
+    char32_t character = 0;
+};
+
+// Stands in for the frame: paints one colour and keeps what it was sent.
+struct Recorder : IPlatformFrameCallback
+{
+    std::vector<CRect> draws;
+    std::vector<Seen> events;
+    std::function<void(Event&)> onEvent;
+
+    void platformDrawRect(CDrawContext* context, const CRect& dirty) override
+    {
+        draws.push_back(dirty);
+        context->setFillColor(CColor(kFill >> 16, (kFill >> 8) & 0xff, kFill & 0xff));
+        context->drawRect(dirty, kDrawFilled);
+    }
+    void platformOnEvent(Event& event) override
+    {
+        Seen seen{event.type, {}, {}};
+        if (auto* p = asMousePositionEvent(event))
+            seen.position = p->mousePosition;
+        if (auto* m = asMouseEvent(event))
+            seen.buttons = m->buttonState;
+        if (auto* d = asMouseDownUpMoveEvent(event))
+            seen.clickCount = d->clickCount;
+        if (event.type == EventType::MouseWheel)
+            seen.deltaY = castMouseWheelEvent(event).deltaY;
+        if (auto* k = asKeyboardEvent(event))
+        {
+            seen.virt = k->virt;
+            seen.character = k->character;
+        }
+        events.push_back(seen);
+        if (onEvent)
+            onEvent(event);
+    }
+    const Seen* first(EventType type) const
+    {
+        for (const Seen& s : events)
+            if (s.type == type)
+                return &s;
+        return nullptr;
+    }
+};
+
+// The pointer is the server's, shared by every test process on it: tests that send input take
+// turns.
+class InputLock
+{
+public:
+    InputLock()
+    {
+        std::string path = std::string("/tmp/mfk-x11-input") + std::getenv("DISPLAY") + ".lock";
+        fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            flock(fd, LOCK_EX);
+    }
+    ~InputLock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    InputLock(const InputLock&) = delete;
+    InputLock& operator=(const InputLock&) = delete;
+
+private:
+    int fd = -1;
+};
+
+class X11Window : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X server (DISPLAY is unset)";
+        ASSERT_TRUE(server.ok()) << "cannot reach the X server on DISPLAY";
+        input = std::make_unique<InputLock>();
+        parent = server.createParent(kParentX, kParentY, 320, 240);
+        config.runLoop = loop;
+    }
+
+    std::unique_ptr<IPlatformFrame> open(Recorder& recorder, CRect pixels = {0, 0, 200, 120})
+    {
+        return X11::createWindow(parent, pixels, recorder, &config);
+    }
+    xcb_window_t childOf(const IPlatformFrame& frame)
+    {
+        return dynamic_cast<const X11::IX11Frame&>(frame).getX11WindowID();
+    }
+    void click(int x, int y, uint8_t button = 1)
+    {
+        server.moveTo(kParentX + x, kParentY + y);
+        server.button(button, true);
+        server.button(button, false);
+    }
+    void type(uint32_t keysym)
+    {
+        uint8_t code = server.keycodeOf(keysym);
+        ASSERT_NE(code, 0) << "no keycode for keysym " << keysym;
+        server.key(code, true);
+        server.key(code, false);
+    }
+
+    static constexpr int kParentX = 40;
+    static constexpr int kParentY = 30;
+    std::unique_ptr<InputLock> input;
+    XServer server;
+    xcb_window_t parent = 0;
+    SharedPointer<FakeRunLoop> loop = makeOwned<FakeRunLoop>();
+    X11::FrameConfig config;
+};
+
+TEST_F(X11Window, OpensAChildThatDrawsAndReceivesClickWheelAndKeysThroughTheServer)
+{
+    Recorder recorder;
+    auto frame = open(recorder);
+    ASSERT_NE(frame, nullptr);
+    const xcb_window_t child = childOf(*frame);
+    EXPECT_EQ(server.children(parent), std::vector<xcb_window_t>{child});
+    EXPECT_EQ(loop->eventHandlerCount(), 1u) << "the connection is on the host's loop";
+
+    ASSERT_TRUE(loop->pumpUntil([&] { return !recorder.draws.empty(); }));
+    server.sync();
+    EXPECT_EQ(server.pixel(child, 100, 60), kFill);
+    EXPECT_EQ(server.pixel(parent, 250, 60), 0x202020u) << "nothing drawn outside the child";
+    server.savePng(parent, std::string(MFK_TEST_IMAGE_DIR) + "/x11-child-window.png");
+
+    click(30, 40);
+    click(31, 40); // the second press close by is a double click
+    click(50, 20, 4);
+    type(XKB_KEY_a);
+    type(XKB_KEY_Return);
+    ASSERT_TRUE(loop->pumpUntil(
+        [&]
+        {
+            int keys = 0;
+            for (const Seen& s : recorder.events)
+                keys += s.type == EventType::KeyUp;
+            return keys == 2;
+        }));
+
+    const Seen* enter = recorder.first(EventType::MouseEnter);
+    ASSERT_NE(enter, nullptr);
+    std::vector<const Seen*> downs, ups, keyDowns;
+    for (const Seen& s : recorder.events)
+    {
+        if (s.type == EventType::MouseDown)
+            downs.push_back(&s);
+        if (s.type == EventType::MouseUp)
+            ups.push_back(&s);
+        if (s.type == EventType::KeyDown)
+            keyDowns.push_back(&s);
+    }
+    ASSERT_EQ(downs.size(), 2u) << "wheel buttons are no clicks";
+    EXPECT_EQ(downs[0]->position, CPoint(30, 40));
+    EXPECT_TRUE(downs[0]->buttons.isLeft());
+    EXPECT_EQ(downs[0]->clickCount, 1u);
+    EXPECT_EQ(downs[1]->position, CPoint(31, 40));
+    EXPECT_EQ(downs[1]->clickCount, 2u);
+    ASSERT_EQ(ups.size(), 2u);
+    EXPECT_TRUE(ups[0]->buttons.isLeft());
+
+    const Seen* wheel = recorder.first(EventType::MouseWheel);
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_EQ(wheel->position, CPoint(50, 20));
+    EXPECT_EQ(wheel->deltaY, 1.);
+
+    ASSERT_EQ(keyDowns.size(), 2u);
+    EXPECT_EQ(keyDowns[0]->character, U'a');
+    EXPECT_EQ(keyDowns[0]->virt, VirtualKey::None);
+    EXPECT_EQ(keyDowns[1]->virt, VirtualKey::Return);
+    EXPECT_EQ(keyDowns[1]->character, 0u);
+
+    frame.reset();
+    EXPECT_EQ(loop->eventHandlerCount(), 0u) << "the last window closes the connection";
+    EXPECT_TRUE(server.children(parent).empty());
+}
+
+TEST_F(X11Window, InvalidationsDrawOnceOnTheLoopAndResizingFollowsTheFrame)
+{
+    Recorder recorder;
+    auto frame = open(recorder);
+    ASSERT_NE(frame, nullptr);
+    const xcb_window_t child = childOf(*frame);
+    ASSERT_TRUE(loop->pumpUntil([&] { return !recorder.draws.empty(); }));
+    loop->pumpFor(50);
+    recorder.draws.clear();
+
+    frame->invalidRect(CRect(10, 10, 20, 20));
+    frame->invalidRect(CRect(40.5, 30, 60, 50.2));
+    EXPECT_TRUE(recorder.draws.empty()) << "drawing waits for the run loop";
+    ASSERT_TRUE(loop->pumpUntil([&] { return !recorder.draws.empty(); }));
+    loop->pumpFor(50);
+    ASSERT_EQ(recorder.draws.size(), 1u);
+    EXPECT_EQ(recorder.draws[0], CRect(10, 10, 60, 51));
+
+    recorder.draws.clear();
+    frame->setSize(CRect(0, 0, 260, 150));
+    int width = 0, height = 0;
+    ASSERT_TRUE(server.geometry(child, width, height));
+    EXPECT_EQ(width, 260);
+    EXPECT_EQ(height, 150);
+    ASSERT_TRUE(loop->pumpUntil(
+        [&] { return !recorder.draws.empty() && recorder.draws.back() == CRect(0, 0, 260, 150); }));
+    server.sync();
+    EXPECT_EQ(server.pixel(child, 250, 140), kFill);
+
+    frame->invalidRect(CRect(500, 500, 600, 600));
+    recorder.draws.clear();
+    loop->pumpFor(50);
+    EXPECT_TRUE(recorder.draws.empty()) << "an area outside the window draws nothing";
+}
+
+TEST_F(X11Window, EventsQueuedForAClosedWindowAreDropped)
+{
+    Recorder first, second;
+    auto closing = open(first, CRect(0, 0, 100, 100));
+    auto staying = open(second, CRect(150, 0, 250, 100));
+    ASSERT_NE(closing, nullptr);
+    ASSERT_NE(staying, nullptr);
+    ASSERT_TRUE(loop->pumpUntil([&] { return !first.draws.empty() && !second.draws.empty(); }));
+
+    // A click that closes its own window from inside the press.
+    first.onEvent = [&](Event& e)
+    {
+        if (e.type == EventType::MouseDown)
+            closing.reset();
+    };
+    click(50, 50);
+    ASSERT_TRUE(loop->pumpUntil([&] { return closing == nullptr; }));
+    EXPECT_EQ(first.first(EventType::MouseUp), nullptr);
+
+    // Events already sent to a window that is then closed before the loop runs.
+    auto late = open(first, CRect(0, 0, 100, 100));
+    ASSERT_NE(late, nullptr);
+    loop->pumpFor(50);
+    first.events.clear();
+    click(60, 60);
+    late.reset();
+    loop->pumpFor(100);
+    EXPECT_EQ(first.first(EventType::MouseDown), nullptr);
+
+    second.draws.clear();
+    staying->invalidRect(CRect(0, 0, 10, 10));
+    EXPECT_TRUE(loop->pumpUntil([&] { return !second.draws.empty(); })) << "the other still works";
+}
+
+TEST_F(X11Window, BadParentsAndRefusingLoopsFailCleanly)
+{
+    Recorder recorder;
+    EXPECT_EQ(X11::createWindow(0, CRect(0, 0, 10, 10), recorder, &config), nullptr);
+    EXPECT_EQ(X11::createWindow(0x7ffffffe, CRect(0, 0, 10, 10), recorder, &config), nullptr);
+    loop->refuseRegistrations = true;
+    EXPECT_EQ(X11::createWindow(parent, CRect(0, 0, 10, 10), recorder, &config), nullptr);
+    EXPECT_EQ(loop->eventHandlerCount(), 0u);
+    EXPECT_TRUE(server.children(parent).empty());
+    EXPECT_TRUE(recorder.draws.empty());
+}
+
+// Runs without a server: the display is pointed somewhere no server listens.
+TEST(X11Connection, UnreachableOrMissingDisplayFailsToOpen)
+{
+    const char* saved = std::getenv("DISPLAY");
+    std::string keep = saved ? saved : "";
+    Recorder recorder;
+    auto loop = makeOwned<FakeRunLoop>();
+    X11::FrameConfig config;
+    config.runLoop = loop;
+
+    for (const char* display : {":4093", ""})
+    {
+        if (*display)
+            setenv("DISPLAY", display, 1);
+        else
+            unsetenv("DISPLAY");
+        EXPECT_EQ(X11::createWindow(1, CRect(0, 0, 10, 10), recorder, &config), nullptr)
+            << "DISPLAY=" << display;
+    }
+    EXPECT_EQ(loop->eventHandlerCount(), 0u);
+    if (saved)
+        setenv("DISPLAY", keep.c_str(), 1);
+}
+
+} // namespace
