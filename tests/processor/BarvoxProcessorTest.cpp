@@ -1,0 +1,324 @@
+// The drawbar engine as a host drives it: the wheel crossfade, the controller values of the
+// thresholds, the catching of incoming drawbar controllers and what passes through.
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace mfk;
+using namespace mfk::test;
+using namespace vxm::barvox;
+
+namespace
+{
+
+void wheel(BarvoxHarness& h, int32 offset, int value, uint32 channel = 0)
+{
+    h.block.inParams.add(thru(1, channel), offset, value / 127.0);
+}
+
+std::vector<OutEvent> controller(const std::vector<OutEvent>& events, int number)
+{
+    std::vector<OutEvent> out;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(out),
+                 [&](const OutEvent& e) { return e.type == kCc && e.a == number; });
+    return out;
+}
+
+std::vector<OutEvent> drawbars(int32 offset, int firstCc, std::vector<int> values)
+{
+    std::vector<OutEvent> out;
+    for (size_t i = 0; i < values.size(); ++i)
+        out.push_back(cc(offset, 0, firstCc + static_cast<int>(i), values[i]));
+    return out;
+}
+
+void setThresholds(BarvoxProcessor& p, const BarvoxProcessor::Thresholds& raw)
+{
+    for (int j = 0; j < kRangeStarts; ++j)
+        p.applyParam(kParamRangeStart + j, norm(kParamRangeStart, raw[j]));
+}
+
+} // namespace
+
+TEST(DrawbarEngine, firstWheelAtZeroOnAFreshInstanceSendsManualA)
+{
+    BarvoxHarness h(newBarvox());
+    wheel(h, 17, 0);
+    h.run();
+    EXPECT_EQ(h.outputs(), drawbars(17, 22, {127, 127, 127, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(DrawbarEngine, onlyDrawbarsWhosePositionMovedAreSentAgain)
+{
+    BarvoxHarness h(newBarvox());
+    wheel(h, 0, 0);
+    h.run();
+    wheel(h, 3, 0);
+    h.run();
+    EXPECT_TRUE(h.outputs().empty());
+    wheel(h, 5, 127);
+    h.run();
+    const std::vector<OutEvent> expected = {cc(5, 0, 25, 127), cc(5, 0, 26, 127),
+                                            cc(5, 0, 27, 127), cc(5, 0, 28, 127),
+                                            cc(5, 0, 29, 127), cc(5, 0, 30, 127)};
+    EXPECT_EQ(h.outputs(), expected);
+}
+
+TEST(DrawbarEngine, drawbarChangeAloneSendsNothing)
+{
+    BarvoxHarness h(newBarvox());
+    wheel(h, 0, 0);
+    h.run();
+    h.block.inParams.add(kParamDrawbarA, 0, norm(kParamDrawbarA, 2));
+    h.run();
+    EXPECT_TRUE(h.outputs().empty());
+    wheel(h, 0, 0);
+    h.run();
+    EXPECT_EQ(h.outputs(), (std::vector<OutEvent>{cc(0, 0, 22, 23)}));
+}
+
+struct FadeCase
+{
+    int a;
+    int b;
+    int wheel;
+    int value; // sent for drawbar 4' with the default thresholds
+};
+
+class Crossfade : public ::testing::TestWithParam<FadeCase>
+{
+};
+
+TEST_P(Crossfade, wheelSendsTheRoundedWeightedMeanOfBothManuals)
+{
+    const FadeCase c = GetParam();
+    BarvoxHarness h(newBarvox());
+    h.block.inParams.add(kParamDrawbarA + 3, 0, norm(kParamDrawbarA, c.a));
+    h.block.inParams.add(kParamDrawbarB + 3, 0, norm(kParamDrawbarB, c.b));
+    wheel(h, 9, c.wheel);
+    h.run();
+    EXPECT_EQ(controller(h.outputs(), 25), (std::vector<OutEvent>{cc(9, 0, 25, c.value)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawbarEngine, Crossfade,
+                         ::testing::Values(FadeCase{0, 8, 64, 55},   // position 4
+                                           FadeCase{0, 8, 0, 0},     // manual A exactly
+                                           FadeCase{0, 8, 127, 127}, // manual B exactly
+                                           FadeCase{0, 8, 63, 55},   // 1135 / 254 = 4
+                                           FadeCase{0, 8, 32, 23},   // 639 / 254 = 2
+                                           FadeCase{0, 8, 16, 8},    // 383 / 254 = 1
+                                           FadeCase{8, 0, 64, 55},   // 1135 / 254 = 4
+                                           FadeCase{3, 5, 64, 55},   // 1145 / 254 = 4
+                                           FadeCase{3, 4, 127, 55}, FadeCase{1, 2, 96, 23},
+                                           FadeCase{7, 7, 50, 103}));
+
+TEST(DrawbarEngine, parameterChangesDueBeforeAWheelMessageAreAppliedFirst)
+{
+    BarvoxHarness h(newBarvox());
+    wheel(h, 5, 0);
+    h.block.inParams.add(kParamDrawbarA, 10, norm(kParamDrawbarA, 0));
+    wheel(h, 10, 0);
+    wheel(h, 20, 0);
+    h.run();
+    std::vector<OutEvent> expected = drawbars(5, 22, {127, 127, 127, 0, 0, 0, 0, 0, 0});
+    expected.push_back(cc(10, 0, 22, 0));
+    EXPECT_EQ(h.outputs(), expected);
+}
+
+TEST(DrawbarEngine, firstControllerZeroNeverSendsTheWheelController)
+{
+    BarvoxHarness h(newBarvox());
+    h.block.inParams.add(kParamFirstCc, 0, norm(kParamFirstCc, 0));
+    wheel(h, 1, 0);
+    h.run();
+    const std::vector<OutEvent> expected = {cc(1, 0, 0, 127), cc(1, 0, 2, 127), cc(1, 0, 3, 0),
+                                            cc(1, 0, 4, 0),   cc(1, 0, 5, 0),   cc(1, 0, 6, 0),
+                                            cc(1, 0, 7, 0),   cc(1, 0, 8, 0)};
+    EXPECT_EQ(h.outputs(), expected);
+    wheel(h, 2, 127); // still the wheel, not drawbar 5 1/3'
+    h.run();
+    EXPECT_EQ(h.outputs().size(), 6u);
+    EXPECT_TRUE(h.block.outParams.getParameterCount() == 0);
+}
+
+TEST(DrawbarEngine, drawbarsBeyondController127AreNeverSent)
+{
+    BarvoxHarness h(newBarvox());
+    h.block.inParams.add(kParamFirstCc, 0, norm(kParamFirstCc, 122));
+    wheel(h, 0, 127);
+    h.run();
+    EXPECT_EQ(h.outputs(), drawbars(0, 122, {127, 127, 127, 127, 127, 127}));
+}
+
+TEST(DrawbarEngine, settingChangeMakesTheNextWheelSendAllDrawbarsAgain)
+{
+    for (ParamID id : {kParamFirstCc, kParamRangeStart + 3})
+    {
+        SCOPED_TRACE(id);
+        BarvoxHarness h(newBarvox());
+        wheel(h, 0, 0);
+        h.run();
+        // Even a change to the value it already has resets what was sent.
+        h.block.inParams.add(id, 0, norm(id, findParam(id)->defaultValue));
+        h.run();
+        wheel(h, 0, 0);
+        h.run();
+        EXPECT_EQ(h.outputs(), drawbars(0, 22, {127, 127, 127, 0, 0, 0, 0, 0, 0}));
+    }
+}
+
+TEST(DrawbarEngine, otherMidiPassesThroughAtItsOffsets)
+{
+    BarvoxHarness h(newBarvox());
+    h.block.inEvents.noteOn(3, 0, 60, 100 / 127.f);
+    h.block.inEvents.noteOff(40, 2, 60, 0.f);
+    h.block.inEvents.polyPressure(7, 0, 61, 64 / 127.f);
+    h.block.inParams.add(thru(128, 0), 11, 90 / 127.0); // channel pressure
+    h.block.inParams.add(thru(129, 5), 12, 1.0);        // pitch bend, top
+    h.block.inParams.add(thru(7, 0), 13, 100 / 127.0);  // volume on channel 1
+    h.block.inParams.add(thru(22, 1), 14, 50 / 127.0);  // drawbar cc on channel 2
+    h.block.inParams.add(thru(1, 1), 15, 64 / 127.0);   // wheel on channel 2
+    h.block.inParams.add(thru(22, 0), 16, 50 / 127.0);  // drawbar cc on channel 1: caught
+    h.run();
+    const std::vector<OutEvent> expected = {
+        {3, kNoteOn, 0, 60, 100},   {7, kPoly, 0, 61, 64},
+        cc(11, 0, kAfterTouch, 90), cc(12, 5, kPitchBend, 127, 127),
+        cc(13, 0, 7, 100),          cc(14, 1, 22, 50),
+        cc(15, 1, 1, 64),           {40, kNoteOff, 2, 60, 0},
+    };
+    EXPECT_EQ(h.outputs(), expected);
+}
+
+struct ThresholdCase
+{
+    BarvoxProcessor::Thresholds raw;
+    std::array<int, 9> values; // sent for positions 0..8
+};
+
+TEST(DrawbarEngine, valueSentForAPositionIsTheMiddleOfItsRange)
+{
+    const ThresholdCase cases[] = {
+        {{1, 16, 32, 48, 64, 80, 96, 112}, {0, 8, 23, 39, 55, 71, 87, 103, 127}},
+        {{15, 29, 43, 57, 71, 85, 99, 113}, {0, 21, 35, 49, 63, 77, 91, 105, 127}},
+        {{8, 24, 40, 56, 72, 88, 104, 120}, {0, 15, 31, 47, 63, 79, 95, 111, 127}},
+        {{127, 127, 127, 127, 127, 127, 127, 127}, {0, 120, 121, 122, 123, 124, 125, 126, 127}},
+    };
+    for (const ThresholdCase& c : cases)
+    {
+        IPtr<BarvoxProcessor> p = owned(newBarvox());
+        setThresholds(*p, c.raw);
+        for (int pos = 0; pos <= 8; ++pos)
+        {
+            EXPECT_EQ(p->ccValueForPosition(pos), c.values[pos]) << c.raw[0] << " pos " << pos;
+            EXPECT_EQ(p->positionForValue(c.values[pos]), pos) << "read back as the same position";
+        }
+        EXPECT_EQ(p->ccValueForPosition(-1), 0);
+        EXPECT_EQ(p->ccValueForPosition(9), 127);
+    }
+}
+
+TEST(DrawbarEngine, thresholdsAreMadeStrictlyRising)
+{
+    using T = BarvoxProcessor::Thresholds;
+    const std::pair<T, T> cases[] = {
+        {{1, 16, 32, 48, 64, 80, 96, 112}, {1, 16, 32, 48, 64, 80, 96, 112}},
+        {{50, 10, 10, 10, 10, 10, 10, 10}, {50, 51, 52, 53, 54, 55, 56, 57}},
+        {{127, 127, 127, 127, 127, 127, 127, 127}, {120, 121, 122, 123, 124, 125, 126, 127}},
+        {{0, 1, 1, 1, 1, 1, 1, 1}, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {{1, 16, 32, 48, 64, 80, 96, 97}, {1, 16, 32, 48, 64, 80, 96, 97}},
+        {{1, 16, 32, 48, 64, 80, 96, 96}, {1, 16, 32, 48, 64, 80, 96, 97}},
+        {{1, 16, 32, 48, 64, 80, 126, 20}, {1, 16, 32, 48, 64, 80, 126, 127}},
+    };
+    for (const auto& [raw, expected] : cases)
+        EXPECT_EQ(BarvoxProcessor::sanitizeRangeStarts(raw), expected) << raw[0] << " " << raw[7];
+}
+
+TEST(DrawbarEngine, positionForValueCountsTheThresholdsAtOrBelowIt)
+{
+    IPtr<BarvoxProcessor> p = owned(newBarvox());
+    const std::pair<int, int> cases[] = {{0, 0},  {1, 1},   {15, 1},  {16, 2},  {31, 2},
+                                         {32, 3}, {111, 7}, {112, 8}, {127, 8}, {-5, 0}};
+    for (const auto& [value, position] : cases)
+        EXPECT_EQ(p->positionForValue(value), position) << value;
+}
+
+TEST(DrawbarCatch, drawbarControllerOnChannelOneIsCaughtAndReported)
+{
+    BarvoxHarness h(newBarvox());
+    h.run();
+    h.block.inParams.add(thru(26, 0), 30, 40 / 127.0);
+    h.run();
+    EXPECT_TRUE(h.outputs().empty());
+    EXPECT_EQ(h.block.outParams.getParameterCount(), 1);
+    ASSERT_EQ(pointsOf(h.block.outParams, kParamIn + 4).size(), 1u);
+    EXPECT_DOUBLE_EQ(pointsOf(h.block.outParams, kParamIn + 4)[0].second, 4.0 / 9.0);
+}
+
+TEST(DrawbarCatch, sameControllerOnChannelTwoPassesAndIsNotCaught)
+{
+    BarvoxHarness h(newBarvox());
+    h.run();
+    h.block.inParams.add(thru(26, 1), 30, 40 / 127.0);
+    h.run();
+    EXPECT_EQ(h.outputs(), (std::vector<OutEvent>{cc(30, 1, 26, 40)}));
+    EXPECT_EQ(h.block.outParams.getParameterCount(), 0);
+}
+
+TEST(DrawbarCatch, caughtValuesUseTheThresholdsAndFollowTheFirstController)
+{
+    const struct
+    {
+        int firstCc;
+        int controller;
+        int value;
+        ParamID indicator;
+        double reported;
+    } cases[] = {
+        {22, 22, 0, kParamIn + 0, 1.0 / 9},  {22, 30, 127, kParamIn + 8, 1.0},
+        {22, 23, 16, kParamIn + 1, 3.0 / 9}, {0, 0, 15, kParamIn + 0, 2.0 / 9},
+        {0, 8, 112, kParamIn + 8, 1.0},      {122, 127, 64, kParamIn + 5, 6.0 / 9},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.controller);
+        BarvoxHarness h(newBarvox());
+        h.block.inParams.add(kParamFirstCc, 0, norm(kParamFirstCc, c.firstCc));
+        h.run();
+        h.block.inParams.add(thru(static_cast<uint32>(c.controller), 0), 0, c.value / 127.0);
+        h.run();
+        EXPECT_TRUE(h.outputs().empty());
+        const auto points = pointsOf(h.block.outParams, c.indicator);
+        ASSERT_EQ(points.size(), 1u);
+        EXPECT_NEAR(points[0].second, c.reported, 1e-12);
+    }
+}
+
+TEST(DrawbarCatch, setActiveReportsEveryIndicatorEmptyWithTheNextBlock)
+{
+    BarvoxHarness h(newBarvox());
+    h.block.inParams.add(thru(22, 0), 0, 1.0);
+    h.run();
+    h.run();
+    ASSERT_EQ(h.component->setActive(false), kResultOk);
+    ASSERT_EQ(h.component->setActive(true), kResultOk);
+    h.run();
+    ASSERT_EQ(h.block.outParams.getParameterCount(), 9);
+    for (int i = 0; i < kDrawbars; ++i)
+        EXPECT_EQ(pointsOf(h.block.outParams, kParamIn + i),
+                  (std::vector<std::pair<int32, double>>{{0, 0.0}}));
+}
+
+TEST(DrawbarCatch, catchingChangesNeitherManualNorWhatIsSent)
+{
+    BarvoxHarness h(newBarvox());
+    wheel(h, 0, 0);
+    h.run();
+    h.block.inParams.add(thru(25, 0), 0, 1.0);
+    wheel(h, 1, 0);
+    h.run();
+    EXPECT_TRUE(h.outputs().empty());
+}
