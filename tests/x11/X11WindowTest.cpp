@@ -158,8 +158,9 @@ TEST_F(X11Window, OpensAChildThatDrawsAndReceivesClickWheelAndKeysThroughTheServ
     EXPECT_EQ(loop->eventHandlerCount(), 1u) << "the connection is on the host's loop";
 
     ASSERT_TRUE(loop->pumpUntil([&] { return !recorder.draws.empty(); }));
-    server.sync();
-    EXPECT_EQ(server.pixel(child, 100, 60), kFill);
+    // The window's requests go over the window's own connection; wait until the server shows
+    // them.
+    EXPECT_TRUE(loop->pumpUntil([&] { return server.pixel(child, 100, 60) == kFill; }));
     EXPECT_EQ(server.pixel(parent, 250, 60), 0x202020u) << "nothing drawn outside the child";
     server.savePng(parent, std::string(MFK_TEST_IMAGE_DIR) + "/x11-child-window.png");
 
@@ -211,7 +212,7 @@ TEST_F(X11Window, OpensAChildThatDrawsAndReceivesClickWheelAndKeysThroughTheServ
 
     frame.reset();
     EXPECT_EQ(loop->eventHandlerCount(), 0u) << "the last window closes the connection";
-    EXPECT_TRUE(server.children(parent).empty());
+    EXPECT_TRUE(loop->pumpUntil([&] { return server.children(parent).empty(); }));
 }
 
 TEST_F(X11Window, InvalidationsDrawOnceOnTheLoopAndResizingFollowsTheFrame)
@@ -240,8 +241,7 @@ TEST_F(X11Window, InvalidationsDrawOnceOnTheLoopAndResizingFollowsTheFrame)
     EXPECT_EQ(height, 150);
     ASSERT_TRUE(loop->pumpUntil(
         [&] { return !recorder.draws.empty() && recorder.draws.back() == CRect(0, 0, 260, 150); }));
-    server.sync();
-    EXPECT_EQ(server.pixel(child, 250, 140), kFill);
+    EXPECT_TRUE(loop->pumpUntil([&] { return server.pixel(child, 250, 140) == kFill; }));
 
     frame->invalidRect(CRect(500, 500, 600, 600));
     recorder.draws.clear();

@@ -2,8 +2,10 @@
 #include "XServer.h"
 
 #include <cairo/cairo.h>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
@@ -12,9 +14,18 @@ namespace mfk::test
 
 XServer::XServer()
 {
+    // Xvfb resets itself when its last client leaves and refuses connections meanwhile.
     int screenNumber = 0;
-    connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection))
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        connection = xcb_connect(nullptr, &screenNumber);
+        if (!xcb_connection_has_error(connection))
+            break;
+        xcb_disconnect(connection);
+        connection = nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!connection)
         return;
     auto it = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && it.rem; ++i)

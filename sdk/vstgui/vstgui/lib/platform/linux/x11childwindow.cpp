@@ -235,11 +235,12 @@ void ChildWindow::invalidRect(const CRect& pixels)
     std::lock_guard<std::recursive_mutex> lock(connection->dispatchMutex());
     if (!canDraw())
         return;
-    CRect before = dirty;
+    const bool wasClean = dirty.isEmpty();
     addDirty(pixels);
-    if (dirty == before)
+    // The first invalidation since the last paint asks the server for an expose, which wakes
+    // the run loop; later ones only grow the area that paint will cover.
+    if (!wasClean || dirty.isEmpty())
         return;
-    // An expose from the server wakes the run loop, which then paints.
     xcb_clear_area(connection->xcb(), 1, window, static_cast<int16_t>(dirty.left),
                    static_cast<int16_t>(dirty.top), static_cast<uint16_t>(dirty.getWidth()),
                    static_cast<uint16_t>(dirty.getHeight()));
