@@ -43,6 +43,10 @@ XServer::~XServer()
 
 xcb_window_t XServer::createParent(int x, int y, int width, int height)
 {
+    // Keyboard focus as a window manager would leave it: following the pointer. A window that
+    // took the focus and is gone by now may have left it nowhere.
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                        XCB_CURRENT_TIME);
     xcb_window_t id = xcb_generate_id(connection);
     const uint32_t values[] = {0x202020, 1};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, id, screen->root, x, y, width, height, 0,
