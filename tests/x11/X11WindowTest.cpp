@@ -9,6 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -293,6 +300,110 @@ TEST_F(X11Window, BadParentsAndRefusingLoopsFailCleanly)
     EXPECT_EQ(loop->eventHandlerCount(), 0u);
     EXPECT_TRUE(server.children(parent).empty());
     EXPECT_TRUE(recorder.draws.empty());
+}
+
+// Without a host loop the fallback thread carries the window; the test's thread only waits.
+TEST_F(X11Window, WithoutAHostLoopTheFallbackThreadDrawsAndDelivers)
+{
+    struct ThreadRecorder : IPlatformFrameCallback
+    {
+        std::mutex mutex;
+        int draws = 0;
+        std::vector<CPoint> downs;
+        std::thread::id drewOn;
+        void platformDrawRect(CDrawContext* context, const CRect& dirty) override
+        {
+            context->setFillColor(CColor(kFill >> 16, (kFill >> 8) & 0xff, kFill & 0xff));
+            context->drawRect(dirty, kDrawFilled);
+            std::lock_guard<std::mutex> lock(mutex);
+            ++draws;
+            drewOn = std::this_thread::get_id();
+        }
+        void platformOnEvent(Event& event) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (event.type == EventType::MouseDown)
+                downs.push_back(castMouseDownEvent(event).mousePosition);
+        }
+        bool wait(const std::function<bool()>& done)
+        {
+            for (int i = 0; i < 300; ++i)
+            {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (done())
+                        return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return false;
+        }
+    } recorder;
+
+    ASSERT_EQ(X11::RunLoop::get(), nullptr);
+    auto frame = X11::createWindow(parent, CRect(0, 0, 120, 80), recorder);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(loop->eventHandlerCount(), 0u) << "the fake loop is not the host's here";
+    ASSERT_TRUE(recorder.wait([&] { return recorder.draws > 0; }));
+    EXPECT_NE(recorder.drewOn, std::this_thread::get_id());
+
+    click(20, 30);
+    ASSERT_TRUE(recorder.wait([&] { return !recorder.downs.empty(); }));
+    EXPECT_EQ(recorder.downs[0], CPoint(20, 30));
+
+    // Closing from this thread while the fallback thread may be inside the window.
+    for (int i = 0; i < 20; ++i)
+        frame->invalidRect(CRect(0, 0, 120, 80));
+    frame.reset();
+}
+
+// The server dies under an open window: the loop is released, the window goes inert, and
+// closing it and opening another fail nothing.
+TEST(X11Connection, AServerThatGoesAwayLeavesTheWindowInertAndClosable)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X server tools here (DISPLAY is unset)";
+    const std::string saved = std::getenv("DISPLAY");
+    const std::string display = ":" + std::to_string(500 + getpid() % 400);
+    std::string arg0 = "Xvfb", arg2 = "-nolisten", arg3 = "tcp", arg4 = "-noreset";
+    std::string arg1 = display;
+    char* argv[] = {arg0.data(), arg1.data(), arg2.data(), arg3.data(), arg4.data(), nullptr};
+    pid_t xvfb = 0;
+    ASSERT_EQ(posix_spawnp(&xvfb, "Xvfb", nullptr, nullptr, argv, environ), 0);
+    setenv("DISPLAY", display.c_str(), 1);
+
+    {
+        XServer server;
+        ASSERT_TRUE(server.ok()) << "private Xvfb " << display << " did not start";
+        xcb_window_t parent = server.createParent(0, 0, 100, 100);
+        auto loop = makeOwned<FakeRunLoop>();
+        X11::FrameConfig config;
+        config.runLoop = loop;
+        Recorder recorder;
+        auto frame = X11::createWindow(parent, CRect(0, 0, 50, 50), recorder, &config);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(loop->pumpUntil([&] { return !recorder.draws.empty(); }));
+
+        kill(xvfb, SIGKILL);
+        waitpid(xvfb, nullptr, 0);
+        xvfb = 0;
+        EXPECT_TRUE(loop->pumpUntil([&] { return loop->eventHandlerCount() == 0; }))
+            << "the dead connection must leave the loop";
+
+        recorder.draws.clear();
+        frame->invalidRect(CRect(0, 0, 50, 50));
+        frame->setSize(CRect(0, 0, 80, 80));
+        loop->pumpFor(20);
+        EXPECT_TRUE(recorder.draws.empty());
+        frame.reset();
+        EXPECT_EQ(X11::createWindow(parent, CRect(0, 0, 50, 50), recorder, &config), nullptr);
+    }
+    if (xvfb)
+    {
+        kill(xvfb, SIGKILL);
+        waitpid(xvfb, nullptr, 0);
+    }
+    setenv("DISPLAY", saved.c_str(), 1);
 }
 
 // Runs without a server: the display is pointed somewhere no server listens.

@@ -16,7 +16,7 @@ XServer::XServer()
 {
     // Xvfb resets itself when its last client leaves and refuses connections meanwhile.
     int screenNumber = 0;
-    for (int attempt = 0; attempt < 100; ++attempt)
+    for (int attempt = 0; attempt < 200; ++attempt)
     {
         connection = xcb_connect(nullptr, &screenNumber);
         if (!xcb_connection_has_error(connection))
