@@ -53,20 +53,36 @@ bool isStopEvent(const MidiEvent& e) noexcept
     return e.kind == MidiKind::ControlChange && (e.data1 == 120 || e.data1 == 123);
 }
 
-bool eventBefore(const MidiEvent& a, const MidiEvent& b) noexcept
+// One number per event that orders by (offset, origin, sequence): cheap to compare while sorting.
+uint64_t eventKey(const MidiEvent& e) noexcept
 {
-    if (a.sampleOffset != b.sampleOffset)
-        return a.sampleOffset < b.sampleOffset;
-    if (a.origin != b.origin)
-        return a.origin < b.origin;
-    return a.sequence < b.sequence;
+    const auto offset = static_cast<uint32_t>(e.sampleOffset) ^ 0x80000000u; // signed order
+    return static_cast<uint64_t>(offset) << 32 | static_cast<uint64_t>(e.origin) << 16 | e.sequence;
 }
 
-bool changeBefore(const ParamChange& a, const ParamChange& b) noexcept
+struct EventBefore
 {
-    if (a.sampleOffset != b.sampleOffset)
-        return a.sampleOffset < b.sampleOffset;
-    return a.sequence < b.sequence;
+    bool operator()(const MidiEvent& a, const MidiEvent& b) const noexcept
+    {
+        return eventKey(a) < eventKey(b);
+    }
+};
+
+struct ChangeBefore
+{
+    bool operator()(const ParamChange& a, const ParamChange& b) const noexcept
+    {
+        if (a.sampleOffset != b.sampleOffset)
+            return a.sampleOffset < b.sampleOffset;
+        return a.sequence < b.sequence;
+    }
+};
+
+// Blocks mostly arrive in order already; then the sort is one pass.
+template <class T, class Less> void sortInPlace(T* first, T* last, Less less) noexcept
+{
+    if (!std::is_sorted(first, last, less))
+        std::sort(first, last, less);
 }
 
 uint16_t limit(uint16_t v, uint16_t top) noexcept
@@ -118,8 +134,8 @@ void EventQueues::beginBlock(ProcessData& data, const InputParam* list, size_t c
     if (data.inputParameterChanges)
         readParamChanges(data.inputParameterChanges);
 
-    std::sort(inEvents, inEvents + inCount, eventBefore);
-    std::sort(paramChanges, paramChanges + paramCount, changeBefore);
+    sortInPlace(inEvents, inEvents + inCount, EventBefore{});
+    sortInPlace(paramChanges, paramChanges + paramCount, ChangeBefore{});
 
     if (params && dispatcher)
         for (size_t k = 0; k < paramsCount; ++k)
@@ -371,7 +387,7 @@ void EventQueues::endBlock(ProcessData& data)
 
 void EventQueues::writeOutputs(IEventList* list)
 {
-    std::sort(outEvents, outEvents + outCount, eventBefore);
+    sortInPlace(outEvents, outEvents + outCount, EventBefore{});
     for (uint64_t i = 0; i < outCount; ++i)
     {
         const MidiEvent& m = outEvents[i];

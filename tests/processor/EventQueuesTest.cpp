@@ -659,7 +659,7 @@ TEST(EventQueues, newCcMapReplacesTheOldOneAndAnEmptyOneClearsIt)
     sendRows(*t.q, first.data(), 8); // replaces the map not yet taken
     EXPECT_EQ(mapped(t, {0x10010}).size(), 0u);
     EXPECT_EQ(mapped(t, {0x10000}).size(), 1u);
-    ASSERT_EQ(sendRows(*t.q, first.data(), 0), kResultOk);
+    ASSERT_EQ(sendRows(*t.q, first.data(), 4), kResultOk); // less than one row
     EXPECT_EQ(mapped(t, {0x10000}).size(), 0u);
 }
 

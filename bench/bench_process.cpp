@@ -1,0 +1,145 @@
+// process() of a 512-sample stereo block under three loads, next to a plain copy of the same
+// audio buffers (the floor); the closing lines give each load's ratio to the floor.
+#include "host/HostKit.h"
+#include "product/BarvoxProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+constexpr int32 kBlock = 512;
+
+enum Load
+{
+    NoEvents = 0,
+    Typical = 1, // 16 wheel messages and 8 notes (on and off)
+    Worst = 2,   // 4096 host events and 4096 parameter points offered
+};
+const char* const kLoadNames[] = {"no events", "16 wheel + 8 notes", "worst case"};
+
+void fillLoad(mfk::host::ProcessBlock& b, Load load)
+{
+    if (load == Typical)
+    {
+        for (int i = 0; i < 16; ++i)
+            b.inParams.add(0x20010, i * 32, (i % 2 ? 127 : 0) / 127.0);
+        for (int i = 0; i < 8; ++i)
+        {
+            b.inEvents.noteOn(i * 64, 0, static_cast<int16>(60 + i), 0.8f);
+            b.inEvents.noteOff(i * 64 + 40, 0, static_cast<int16>(60 + i), 0.f);
+        }
+    }
+    else if (load == Worst)
+    {
+        for (int i = 0; i < 4096; ++i)
+        {
+            const auto ch = static_cast<int16>(i % 16);
+            if (i % 2)
+                b.inEvents.noteOff(i % kBlock, ch, static_cast<int16>(i % 128), 0.f);
+            else
+                b.inEvents.noteOn(i % kBlock, ch, static_cast<int16>(i % 128), 0.9f);
+        }
+        // Wheel, thru controllers and bend, a caught drawbar, and product parameters.
+        const uint32 ids[] = {0x20010, 0x20073, 0x20812, 0x20180, 100, 114, 121, 105};
+        for (int i = 0; i < 4096; ++i)
+            b.inParams.add(ids[i % 8], (i * 7) % kBlock, (i % 128) / 127.0);
+    }
+}
+
+struct Rig
+{
+    explicit Rig(Load load)
+    {
+        auto* unknown = vxm::barvox::BarvoxProcessor::createInstance(nullptr);
+        processor = owned(static_cast<IAudioProcessor*>(unknown));
+        component = FUnknownPtr<IComponent>(processor);
+        component->initialize(&host);
+        ProcessSetup setup{kRealtime, kSample32, kBlock, 48000.0};
+        processor->setupProcessing(setup);
+        component->setActive(true);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < kBlock; ++i)
+                block.in(ch)[i] = static_cast<float>(i % 97) / 97.f - 0.5f;
+        fillLoad(block, load);
+    }
+    ~Rig()
+    {
+        component->setActive(false);
+        component->terminate();
+    }
+
+    HostApplication host;
+    mfk::host::ProcessBlock block{kBlock};
+    IPtr<IAudioProcessor> processor;
+    IPtr<IComponent> component;
+};
+
+void BM_CopyFloor(benchmark::State& state)
+{
+    mfk::host::ProcessBlock block(kBlock);
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            std::memcpy(block.out(ch), block.in(ch), kBlock * sizeof(float));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CopyFloor);
+
+// The host's per-block preparation of the output lists is part of each iteration.
+void BM_Process(benchmark::State& state)
+{
+    Rig rig(static_cast<Load>(state.range(0)));
+    for (auto _ : state)
+    {
+        ProcessData& data = rig.block.prepare(kBlock);
+        benchmark::DoNotOptimize(rig.processor->process(data));
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(kLoadNames[state.range(0)]);
+}
+BENCHMARK(BM_Process)->Arg(NoEvents)->Arg(Typical)->Arg(Worst);
+
+// Keeps each run's time so the ratios to the floor can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto floor = reporter.times.find("BM_CopyFloor");
+    if (floor == reporter.times.end() || floor->second <= 0)
+        return 0;
+    for (int load = NoEvents; load <= Worst; ++load)
+    {
+        const auto it = reporter.times.find("BM_Process/" + std::to_string(load));
+        if (it != reporter.times.end())
+            std::printf("ratio process / copy, %s: %.1f\n", kLoadNames[load],
+                        it->second / floor->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
