@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 enum CButton
 {
@@ -25,7 +26,10 @@ class CButtonState
 public:
     CButtonState(int32_t state = 0) : state(state) {}
 
-    int32_t getButtonState() const { return state & (kLButton | kMButton | kRButton | kButton4 | kButton5); }
+    int32_t getButtonState() const
+    {
+        return state & (kLButton | kMButton | kRButton | kButton4 | kButton5);
+    }
     int32_t getModifierState() const { return state & (kShift | kControl | kAlt | kApple); }
     bool isLeftButton() const { return (state & kLButton) != 0; }
     bool isRightButton() const { return (state & kRButton) != 0; }

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 struct CColor
 {
@@ -19,23 +20,19 @@ struct CColor
     }
     constexpr bool operator!=(const CColor& o) const { return !(*this == o); }
 
-    template <typename T>
-    constexpr T getNormRed() const
+    template <typename T> constexpr T getNormRed() const
     {
         return static_cast<T>(red) / static_cast<T>(255);
     }
-    template <typename T>
-    constexpr T getNormGreen() const
+    template <typename T> constexpr T getNormGreen() const
     {
         return static_cast<T>(green) / static_cast<T>(255);
     }
-    template <typename T>
-    constexpr T getNormBlue() const
+    template <typename T> constexpr T getNormBlue() const
     {
         return static_cast<T>(blue) / static_cast<T>(255);
     }
-    template <typename T>
-    constexpr T getNormAlpha() const
+    template <typename T> constexpr T getNormAlpha() const
     {
         return static_cast<T>(alpha) / static_cast<T>(255);
     }

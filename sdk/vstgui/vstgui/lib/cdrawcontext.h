@@ -15,7 +15,8 @@
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class CDrawContext : public AtomicReferenceCounted
 {
@@ -85,8 +86,8 @@ public:
     CFontRef getFont() const;
     CCoord getStringWidth(UTF8StringPtr pStr);
     // Draws one line of text in rect with the horizontal alignment, vertically centred.
-    void drawString(UTF8StringPtr string, const CRect& rect, const CHoriTxtAlign hAlign = kCenterText,
-                    bool antialias = true);
+    void drawString(UTF8StringPtr string, const CRect& rect,
+                    const CHoriTxtAlign hAlign = kCenterText, bool antialias = true);
     // Draws text with its baseline starting at point.
     void drawString(UTF8StringPtr string, const CPoint& point, bool antialias = true);
 

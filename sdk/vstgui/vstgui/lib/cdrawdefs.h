@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 enum CDrawModeFlags : uint32_t
 {

@@ -4,7 +4,8 @@
 #include "cstring.h"
 #include "vstguifwd.h"
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 enum CTxtFace
 {

@@ -2,13 +2,14 @@
 // drawing and events, routes input, and keeps the focus view.
 #pragma once
 
-#include "platform/iplatformframe.h"
 #include "cviewcontainer.h"
+#include "platform/iplatformframe.h"
 
 #include <cstdint>
 #include <memory>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class CFrame final : public CViewContainer, public IPlatformFrameCallback
 {
@@ -51,9 +52,6 @@ public:
 
     VSTGUIEditorInterface* getEditor() const override;
     IPlatformFrame* getPlatformFrame() const;
-    // The view under the mouse, deepest first, as last seen by the frame.
-    CView* getViewAt(const CPoint& where,
-                     const GetViewOptions& options = GetViewOptions()) const override;
 
     void invalid() override;
     void invalidRect(const CRect& rect) override;
@@ -72,15 +70,21 @@ public:
     // Stand-in internals for the in-frame text edit and menu, and the off-screen back end.
     struct Impl;
     Impl& impl() const { return *pImpl; }
+    // A view leaves the tree: it stops being the focus view or a view under the mouse.
+    void viewWillGo(CView* view);
+    // Opens the frame on platformFrame (made by the caller for this frame).
+    bool openWith(std::unique_ptr<IPlatformFrame> platformFrame);
+
+    // Children's coordinates are the frame's pixels divided by the zoom.
+    CGraphicsTransform localTransform() const override;
 
 private:
     ~CFrame() noexcept override;
-    void drawFrameContent(CDrawContext* context, const CRect& dirtyPixels);
     void dispatchMouse(Event& event);
     void dispatchKeyboard(KeyboardEvent& event);
-    void updateMouseViews(const CPoint& where, const MouseEvent* source);
-    void viewWillGo(CView* view);
-    bool openWith(std::unique_ptr<IPlatformFrame> platformFrame);
+    void updateMouseViews(const CPoint& pixelPos, const Modifiers& modifiers,
+                          const MouseEventButtonState& buttons);
+    void clearMouseViews();
 
     std::unique_ptr<Impl> pImpl;
 

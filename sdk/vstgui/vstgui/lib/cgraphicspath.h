@@ -7,7 +7,8 @@
 
 #include <vector>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class CGraphicsPath : public AtomicReferenceCounted
 {
@@ -44,7 +45,7 @@ public:
             kBeginSubpath,
             kCloseSubpath
         };
-        Type type;
+        Type type = kLine;
         CRect rect;
         CPoint point;
         CPoint control1;

@@ -5,7 +5,8 @@
 
 #include <cmath>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 struct CPoint
 {

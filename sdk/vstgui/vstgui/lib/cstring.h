@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class UTF8String
 {
@@ -69,10 +70,7 @@ public:
         return *this;
     }
     UTF8String operator+(const UTF8String& o) const { return UTF8String(string + o.string); }
-    UTF8String operator+(UTF8StringPtr str) const
-    {
-        return UTF8String(string + (str ? str : ""));
-    }
+    UTF8String operator+(UTF8StringPtr str) const { return UTF8String(string + (str ? str : "")); }
 
 private:
     std::string string;

@@ -7,7 +7,8 @@
 #include "events.h"
 #include "vstguifwd.h"
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class CView : public CBaseObject
 {

@@ -4,11 +4,13 @@
 
 #include "ccolor.h"
 #include "cdrawdefs.h"
+#include "cgraphicstransform.h"
 #include "cview.h"
 
 #include <vector>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class GetViewOptions
 {
@@ -66,8 +68,7 @@ public:
     virtual CView* getViewAt(const CPoint& where,
                              const GetViewOptions& options = GetViewOptions()) const;
 
-    template <typename Proc>
-    void forEachChild(Proc proc) const
+    template <typename Proc> void forEachChild(Proc proc) const
     {
         const auto copy = children;
         for (auto* child : copy)
@@ -99,10 +100,23 @@ public:
 
     CBaseObject* newCopy() const override { return new CViewContainer(*this); }
 
-protected:
-    // Drawing of one child, clipped to its rectangle and moved to its origin.
-    virtual void drawChild(CDrawContext* pContext, CView* child, const CRect& updateRect);
+    // Stand-in helpers. The topmost visible child hit at local (children's coordinates).
     CView* childAt(const CPoint& local, bool needsMouse) const;
+    // From this container's parent coordinates to its children's, and its own area in them.
+    virtual CGraphicsTransform localTransform() const;
+    CPoint toLocal(const CPoint& parentPoint) const;
+    CRect toLocal(const CRect& parentRect) const;
+    CRect localBounds() const { return toLocal(size); }
+
+protected:
+    // Drawing of one child, clipped to its rectangle.
+    virtual void drawChild(CDrawContext* pContext, CView* child, const CRect& updateRect);
+    // Routing with the position already in the children's coordinates.
+    void routeMouseDown(MouseDownEvent& event);
+    void routeMouseMove(MouseMoveEvent& event);
+    void routeMouseUp(MouseUpEvent& event);
+    void routeMouseCancel(MouseCancelEvent& event);
+    void routeMouseWheel(MouseWheelEvent& event);
 
     std::vector<CView*> children;
     CColor backgroundColor{0, 0, 0, 255};

@@ -7,7 +7,8 @@
 #include <functional>
 #include <memory>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class CVSTGUITimer : public CBaseObject, private IPlatformTimerCallback
 {

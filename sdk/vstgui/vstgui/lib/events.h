@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 enum class EventType : uint32_t
 {
@@ -342,13 +343,34 @@ inline KeyboardEvent* asKeyboardEvent(Event& e)
                : nullptr;
 }
 
-inline KeyboardEvent& castKeyboardEvent(Event& e) { return static_cast<KeyboardEvent&>(e); }
-inline MouseDownEvent& castMouseDownEvent(Event& e) { return static_cast<MouseDownEvent&>(e); }
-inline MouseMoveEvent& castMouseMoveEvent(Event& e) { return static_cast<MouseMoveEvent&>(e); }
-inline MouseUpEvent& castMouseUpEvent(Event& e) { return static_cast<MouseUpEvent&>(e); }
-inline MouseWheelEvent& castMouseWheelEvent(Event& e) { return static_cast<MouseWheelEvent&>(e); }
-inline MouseEnterEvent& castMouseEnterEvent(Event& e) { return static_cast<MouseEnterEvent&>(e); }
-inline MouseExitEvent& castMouseExitEvent(Event& e) { return static_cast<MouseExitEvent&>(e); }
+inline KeyboardEvent& castKeyboardEvent(Event& e)
+{
+    return static_cast<KeyboardEvent&>(e);
+}
+inline MouseDownEvent& castMouseDownEvent(Event& e)
+{
+    return static_cast<MouseDownEvent&>(e);
+}
+inline MouseMoveEvent& castMouseMoveEvent(Event& e)
+{
+    return static_cast<MouseMoveEvent&>(e);
+}
+inline MouseUpEvent& castMouseUpEvent(Event& e)
+{
+    return static_cast<MouseUpEvent&>(e);
+}
+inline MouseWheelEvent& castMouseWheelEvent(Event& e)
+{
+    return static_cast<MouseWheelEvent&>(e);
+}
+inline MouseEnterEvent& castMouseEnterEvent(Event& e)
+{
+    return static_cast<MouseEnterEvent&>(e);
+}
+inline MouseExitEvent& castMouseExitEvent(Event& e)
+{
+    return static_cast<MouseExitEvent&>(e);
+}
 inline MouseCancelEvent& castMouseCancelEvent(Event& e)
 {
     return static_cast<MouseCancelEvent&>(e);

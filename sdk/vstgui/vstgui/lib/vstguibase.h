@@ -11,7 +11,8 @@
 #define VSTGUI_OVERRIDE_VMETHOD override
 #define VSTGUI_FINAL_VMETHOD final
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 using CCoord = double;
 using IdStringPtr = const char*;
@@ -34,8 +35,7 @@ public:
 
 // Reference counting with the counter type T; a new object holds one reference, and a copy
 // starts with its own single reference.
-template <typename T>
-class ReferenceCounted : virtual public IReference
+template <typename T> class ReferenceCounted : virtual public IReference
 {
 public:
     ReferenceCounted() = default;
@@ -80,8 +80,7 @@ public:
 };
 
 // Holds one reference to an IReference object.
-template <class I>
-class SharedPointer
+template <class I> class SharedPointer
 {
 public:
     SharedPointer() noexcept = default;
@@ -166,11 +165,7 @@ public:
     bool operator==(std::nullptr_t) const noexcept { return ptr == nullptr; }
     bool operator!=(std::nullptr_t) const noexcept { return ptr != nullptr; }
 
-    template <class T>
-    T* cast() const
-    {
-        return dynamic_cast<T*>(ptr);
-    }
+    template <class T> T* cast() const { return dynamic_cast<T*>(ptr); }
 
     // Gives up the reference without forgetting it.
     I* take() noexcept
@@ -185,21 +180,18 @@ private:
 };
 
 // Takes over the reference the caller already holds.
-template <class I>
-SharedPointer<I> owned(I* p) noexcept
+template <class I> SharedPointer<I> owned(I* p) noexcept
 {
     return SharedPointer<I>(p, false);
 }
 
 // Adds a reference.
-template <class I>
-SharedPointer<I> shared(I* p) noexcept
+template <class I> SharedPointer<I> shared(I* p) noexcept
 {
     return SharedPointer<I>(p, true);
 }
 
-template <class I, typename... Args>
-SharedPointer<I> makeOwned(Args&&... args)
+template <class I, typename... Args> SharedPointer<I> makeOwned(Args&&... args)
 {
     return SharedPointer<I>(new I(std::forward<Args>(args)...), false);
 }

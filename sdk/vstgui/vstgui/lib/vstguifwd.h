@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 struct CPoint;
 struct CRect;

@@ -3,7 +3,8 @@
 
 #include "vstguifwd.h"
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 // Must run before the toolkit is used; instance is the module's handle (dlopen's on Linux).
 void init(PlatformInstanceHandle instance);

@@ -7,7 +7,8 @@
 
 #include <vector>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class CControl : public CView
 {

@@ -8,7 +8,8 @@
 #include <functional>
 #include <vector>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class CMenuItem : public CBaseObject
 {

@@ -9,7 +9,8 @@
 #include <functional>
 #include <string>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class CParamDisplay : public CControl
 {

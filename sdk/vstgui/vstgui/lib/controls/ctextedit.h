@@ -7,7 +7,8 @@
 
 #include <functional>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class CTextEdit : public CTextLabel, public IPlatformTextEditCallback
 {
@@ -16,8 +17,8 @@ public:
     using StringToValueFunction =
         std::function<bool(UTF8StringPtr txt, float& result, CTextEdit* textEdit)>;
 
-    CTextEdit(const CRect& size, IControlListener* listener, int32_t tag, UTF8StringPtr txt = nullptr,
-              CBitmap* background = nullptr, const int32_t style = 0);
+    CTextEdit(const CRect& size, IControlListener* listener, int32_t tag,
+              UTF8StringPtr txt = nullptr, CBitmap* background = nullptr, const int32_t style = 0);
     CTextEdit(const CTextEdit& textEdit);
     ~CTextEdit() noexcept override;
 

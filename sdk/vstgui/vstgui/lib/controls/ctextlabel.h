@@ -4,7 +4,8 @@
 #include "../cstring.h"
 #include "cparamdisplay.h"
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class CTextLabel : public CParamDisplay
 {

@@ -4,7 +4,8 @@
 #include "../cbuttonstate.h"
 #include "../vstguifwd.h"
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class IControlListener
 {

@@ -7,7 +7,8 @@
 #include <functional>
 #include <string>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class IPlatformFactory
 {

@@ -3,11 +3,12 @@
 
 #include "../ccolor.h"
 #include "../cdrawdefs.h"
-#include "../cstring.h"
 #include "../crect.h"
+#include "../cstring.h"
 #include "../vstguifwd.h"
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 // Implemented by CTextEdit; called by the edit field it opened.
 class IPlatformTextEditCallback

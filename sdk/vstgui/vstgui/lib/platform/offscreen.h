@@ -11,11 +11,13 @@
 
 typedef struct _cairo_surface cairo_surface_t;
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class CFrame;
 
-namespace Offscreen {
+namespace Offscreen
+{
 
 // While one exists, CFrame::open shows frames off-screen instead of in an X11 window, whatever
 // parent it is given (for tests of code that opens its own frame). Scopes nest.

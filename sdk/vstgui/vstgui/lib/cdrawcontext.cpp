@@ -1,0 +1,641 @@
+#include "cdrawcontext.h"
+
+#include "platform/common/cairotext.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace VSTGUI
+{
+
+namespace
+{
+
+constexpr double kPi = 3.14159265358979323846;
+
+double radians(double degrees)
+{
+    return degrees * kPi / 180.;
+}
+
+cairo_line_cap_t cairoCap(CLineStyle::LineCap cap)
+{
+    switch (cap)
+    {
+    case CLineStyle::kLineCapRound:
+        return CAIRO_LINE_CAP_ROUND;
+    case CLineStyle::kLineCapSquare:
+        return CAIRO_LINE_CAP_SQUARE;
+    default:
+        return CAIRO_LINE_CAP_BUTT;
+    }
+}
+
+cairo_line_join_t cairoJoin(CLineStyle::LineJoin join)
+{
+    switch (join)
+    {
+    case CLineStyle::kLineJoinRound:
+        return CAIRO_LINE_JOIN_ROUND;
+    case CLineStyle::kLineJoinBevel:
+        return CAIRO_LINE_JOIN_BEVEL;
+    default:
+        return CAIRO_LINE_JOIN_MITER;
+    }
+}
+
+// An ellipse inscribed in rect as a closed sub-path.
+void ellipsePath(cairo_t* cr, const CRect& rect)
+{
+    const double rx = rect.getWidth() / 2.;
+    const double ry = rect.getHeight() / 2.;
+    if (rx <= 0. || ry <= 0.)
+        return;
+    cairo_save(cr);
+    cairo_translate(cr, rect.left + rx, rect.top + ry);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0., 0., 1., 0., 2. * kPi);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+}
+
+void arcPath(cairo_t* cr, const CRect& rect, double startDeg, double endDeg, bool clockwise,
+             bool fromCurrent)
+{
+    const double rx = rect.getWidth() / 2.;
+    const double ry = rect.getHeight() / 2.;
+    if (rx <= 0. || ry <= 0.)
+        return;
+    cairo_save(cr);
+    cairo_translate(cr, rect.left + rx, rect.top + ry);
+    cairo_scale(cr, rx, ry);
+    if (!fromCurrent)
+        cairo_new_sub_path(cr);
+    if (clockwise)
+        cairo_arc(cr, 0., 0., 1., radians(startDeg), radians(endDeg));
+    else
+        cairo_arc_negative(cr, 0., 0., 1., radians(startDeg), radians(endDeg));
+    cairo_restore(cr);
+}
+
+void roundRectPath(cairo_t* cr, const CRect& r, double radius)
+{
+    const double w = r.getWidth();
+    const double h = r.getHeight();
+    if (w <= 0. || h <= 0.)
+        return;
+    radius = std::clamp(radius, 0., std::min(w, h) / 2.);
+    if (radius <= 0.)
+    {
+        cairo_rectangle(cr, r.left, r.top, w, h);
+        return;
+    }
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, r.right - radius, r.top + radius, radius, -kPi / 2., 0.);
+    cairo_arc(cr, r.right - radius, r.bottom - radius, radius, 0., kPi / 2.);
+    cairo_arc(cr, r.left + radius, r.bottom - radius, radius, kPi / 2., kPi);
+    cairo_arc(cr, r.left + radius, r.top + radius, radius, kPi, 1.5 * kPi);
+    cairo_close_path(cr);
+}
+
+} // namespace
+
+struct CDrawContext::State
+{
+    CColor fillColor{kWhiteCColor};
+    CColor frameColor{kBlackCColor};
+    CColor fontColor{kBlackCColor};
+    CCoord lineWidth{1.};
+    CLineStyle lineStyle{kLineSolid};
+    CDrawMode drawMode{kAliasing};
+    SharedPointer<CFontDesc> font{kSystemFont};
+    float globalAlpha{1.f};
+    // In device pixels.
+    CRect clipRect;
+    CGraphicsTransform transform;
+};
+
+CDrawContext::Transform::Transform(CDrawContext& context, const CGraphicsTransform& transformation)
+    : context(context), pushed(!transformation.isInvariant())
+{
+    if (pushed)
+        context.pushTransform(transformation);
+}
+
+CDrawContext::Transform::~Transform() noexcept
+{
+    if (pushed)
+        context.popTransform();
+}
+
+CDrawContext::CDrawContext(cairo_surface_t* surface, const CRect& surfaceRect, double scaleFactor)
+    : surfaceRect(surfaceRect), scaleFactor(scaleFactor > 0. ? scaleFactor : 1.),
+      state(std::make_unique<State>())
+{
+    if (surface)
+        cr = cairo_create(surface);
+    state->clipRect = surfaceRect;
+}
+
+CDrawContext::~CDrawContext() noexcept
+{
+    if (cr)
+        cairo_destroy(cr);
+}
+
+bool CDrawContext::ready() const
+{
+    return cr && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+}
+
+void CDrawContext::pushTransform(const CGraphicsTransform& transformation)
+{
+    transformStack.push_back(state->transform);
+    state->transform = state->transform * transformation;
+}
+
+void CDrawContext::popTransform()
+{
+    if (transformStack.empty())
+        return;
+    state->transform = transformStack.back();
+    transformStack.pop_back();
+}
+
+const CGraphicsTransform& CDrawContext::getCurrentTransform() const
+{
+    return state->transform;
+}
+
+double CDrawContext::getScaleFactor() const
+{
+    return scaleFactor;
+}
+
+const CRect& CDrawContext::getAbsoluteClipRect() const
+{
+    return state->clipRect;
+}
+
+// Sets up cr for one primitive: the device clip, then the user-space matrix and the line
+// settings. The caller brackets it with cairo_save and cairo_restore.
+void CDrawContext::applyState()
+{
+    cairo_identity_matrix(cr);
+    cairo_scale(cr, scaleFactor, scaleFactor);
+    cairo_translate(cr, -surfaceRect.left, -surfaceRect.top);
+    cairo_reset_clip(cr);
+    const CRect& c = state->clipRect;
+    cairo_rectangle(cr, c.left, c.top, std::max(0., c.getWidth()), std::max(0., c.getHeight()));
+    cairo_clip(cr);
+    const auto& t = state->transform;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.m11, t.m21, t.m12, t.m22, t.dx, t.dy);
+    cairo_transform(cr, &m);
+    cairo_set_antialias(cr, state->drawMode.antiAliasing() ? CAIRO_ANTIALIAS_DEFAULT
+                                                           : CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(cr, state->lineWidth);
+    cairo_set_line_cap(cr, cairoCap(state->lineStyle.getLineCap()));
+    cairo_set_line_join(cr, cairoJoin(state->lineStyle.getLineJoin()));
+    const auto& dashes = state->lineStyle.getDashLengths();
+    if (dashes.empty())
+        cairo_set_dash(cr, nullptr, 0, 0.);
+    else
+    {
+        // Dash lengths count in line widths.
+        std::vector<double> scaled;
+        scaled.reserve(dashes.size());
+        for (double d : dashes)
+            scaled.push_back(d * state->lineWidth);
+        cairo_set_dash(cr, scaled.data(), static_cast<int>(scaled.size()),
+                       state->lineStyle.getDashPhase() * state->lineWidth);
+    }
+}
+
+namespace
+{
+
+void setSource(cairo_t* cr, const CColor& c, float alpha)
+{
+    cairo_set_source_rgba(cr, c.getNormRed<double>(), c.getNormGreen<double>(),
+                          c.getNormBlue<double>(), c.getNormAlpha<double>() * alpha);
+}
+
+// Whole-pixel coordinates for the integral draw mode; odd stroke widths sit on pixel centres.
+double snap(double v, bool stroke, double width)
+{
+    const double r = std::round(v);
+    return stroke && (static_cast<long>(std::lround(width)) % 2 == 1) ? r + 0.5 : r;
+}
+
+} // namespace
+
+void CDrawContext::drawLine(const LinePair& line)
+{
+    drawLine(line.first, line.second);
+}
+
+void CDrawContext::drawLine(const CPoint& start, const CPoint& end)
+{
+    if (!ready())
+        return;
+    cairo_save(cr);
+    applyState();
+    CPoint a = start;
+    CPoint b = end;
+    if (state->drawMode.integralMode())
+    {
+        a(snap(a.x, true, state->lineWidth), snap(a.y, true, state->lineWidth));
+        b(snap(b.x, true, state->lineWidth), snap(b.y, true, state->lineWidth));
+    }
+    cairo_move_to(cr, a.x, a.y);
+    cairo_line_to(cr, b.x, b.y);
+    setSource(cr, state->frameColor, state->globalAlpha);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void CDrawContext::drawLines(const LineList& lines)
+{
+    for (const auto& line : lines)
+        drawLine(line);
+}
+
+void CDrawContext::drawPolygon(const PointList& points, const CDrawStyle drawStyle)
+{
+    if (!ready() || points.empty())
+        return;
+    cairo_save(cr);
+    applyState();
+    cairo_move_to(cr, points.front().x, points.front().y);
+    for (size_t i = 1; i < points.size(); ++i)
+        cairo_line_to(cr, points[i].x, points[i].y);
+    if (drawStyle != kDrawStroked)
+    {
+        cairo_close_path(cr);
+        setSource(cr, state->fillColor, state->globalAlpha);
+        if (drawStyle == kDrawFilledAndStroked)
+            cairo_fill_preserve(cr);
+        else
+            cairo_fill(cr);
+    }
+    if (drawStyle != kDrawFilled)
+    {
+        setSource(cr, state->frameColor, state->globalAlpha);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+void CDrawContext::drawRect(const CRect& rect, const CDrawStyle drawStyle)
+{
+    if (!ready())
+        return;
+    cairo_save(cr);
+    applyState();
+    CRect r(rect);
+    r.normalize();
+    const bool integral = state->drawMode.integralMode();
+    if (drawStyle != kDrawStroked)
+    {
+        CRect f(r);
+        if (integral)
+            f.makeIntegral();
+        cairo_rectangle(cr, f.left, f.top, f.getWidth(), f.getHeight());
+        setSource(cr, state->fillColor, state->globalAlpha);
+        cairo_fill(cr);
+    }
+    if (drawStyle != kDrawFilled)
+    {
+        CRect s(r);
+        if (integral)
+            s(snap(s.left, true, state->lineWidth), snap(s.top, true, state->lineWidth),
+              snap(s.right, true, state->lineWidth) - 1.,
+              snap(s.bottom, true, state->lineWidth) - 1.);
+        cairo_rectangle(cr, s.left, s.top, s.getWidth(), s.getHeight());
+        setSource(cr, state->frameColor, state->globalAlpha);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+void CDrawContext::drawArc(const CRect& rect, const float startAngle1, const float endAngle2,
+                           const CDrawStyle drawStyle)
+{
+    if (!ready())
+        return;
+    cairo_save(cr);
+    applyState();
+    if (drawStyle != kDrawStroked)
+    {
+        const CPoint c = rect.getCenter();
+        cairo_move_to(cr, c.x, c.y);
+        arcPath(cr, rect, startAngle1, endAngle2, true, true);
+        cairo_close_path(cr);
+        setSource(cr, state->fillColor, state->globalAlpha);
+        cairo_fill(cr);
+    }
+    if (drawStyle != kDrawFilled)
+    {
+        arcPath(cr, rect, startAngle1, endAngle2, true, false);
+        setSource(cr, state->frameColor, state->globalAlpha);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+void CDrawContext::drawEllipse(const CRect& rect, const CDrawStyle drawStyle)
+{
+    if (!ready())
+        return;
+    cairo_save(cr);
+    applyState();
+    CRect r(rect);
+    r.normalize();
+    ellipsePath(cr, r);
+    if (drawStyle != kDrawStroked)
+    {
+        setSource(cr, state->fillColor, state->globalAlpha);
+        if (drawStyle == kDrawFilledAndStroked)
+            cairo_fill_preserve(cr);
+        else
+            cairo_fill(cr);
+    }
+    if (drawStyle != kDrawFilled)
+    {
+        setSource(cr, state->frameColor, state->globalAlpha);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+void CDrawContext::drawPoint(const CPoint& point, const CColor& color)
+{
+    if (!ready())
+        return;
+    cairo_save(cr);
+    applyState();
+    cairo_rectangle(cr, std::floor(point.x), std::floor(point.y), 1., 1.);
+    setSource(cr, color, state->globalAlpha);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void CDrawContext::clearRect(const CRect& rect)
+{
+    if (!ready())
+        return;
+    cairo_save(cr);
+    applyState();
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void CDrawContext::setLineStyle(const CLineStyle& style)
+{
+    state->lineStyle = style;
+}
+const CLineStyle& CDrawContext::getLineStyle() const
+{
+    return state->lineStyle;
+}
+void CDrawContext::setLineWidth(CCoord width)
+{
+    state->lineWidth = width > 0. ? width : 0.;
+}
+CCoord CDrawContext::getLineWidth() const
+{
+    return state->lineWidth;
+}
+void CDrawContext::setDrawMode(CDrawMode mode)
+{
+    state->drawMode = mode;
+}
+CDrawMode CDrawContext::getDrawMode() const
+{
+    return state->drawMode;
+}
+void CDrawContext::setFillColor(const CColor& color)
+{
+    state->fillColor = color;
+}
+CColor CDrawContext::getFillColor() const
+{
+    return state->fillColor;
+}
+void CDrawContext::setFrameColor(const CColor& color)
+{
+    state->frameColor = color;
+}
+CColor CDrawContext::getFrameColor() const
+{
+    return state->frameColor;
+}
+void CDrawContext::setFontColor(const CColor& color)
+{
+    state->fontColor = color;
+}
+CColor CDrawContext::getFontColor() const
+{
+    return state->fontColor;
+}
+void CDrawContext::setGlobalAlpha(float newAlpha)
+{
+    state->globalAlpha = std::clamp(newAlpha, 0.f, 1.f);
+}
+float CDrawContext::getGlobalAlpha() const
+{
+    return state->globalAlpha;
+}
+
+void CDrawContext::setClipRect(const CRect& clip)
+{
+    CRect r(clip);
+    state->transform.transform(r);
+    r.bound(surfaceRect);
+    state->clipRect = r;
+}
+
+CRect& CDrawContext::getClipRect(CRect& clip) const
+{
+    clip = state->clipRect;
+    state->transform.inverse().transform(clip);
+    clip.normalize();
+    return clip;
+}
+
+void CDrawContext::resetClipRect()
+{
+    state->clipRect = surfaceRect;
+}
+
+void CDrawContext::setFont(const CFontRef font, const CCoord& size, const int32_t& style)
+{
+    if (!font)
+        return;
+    if (size <= 0. && style < 0)
+    {
+        state->font = font;
+        return;
+    }
+    auto copy = makeOwned<CFontDesc>(*font);
+    if (size > 0.)
+        copy->setSize(size);
+    if (style >= 0)
+        copy->setStyle(style);
+    state->font = copy;
+}
+
+CFontRef CDrawContext::getFont() const
+{
+    return state->font;
+}
+
+CCoord CDrawContext::getStringWidth(UTF8StringPtr pStr)
+{
+    if (!pStr || !*pStr || !state->font)
+        return 0.;
+    return CairoText::textWidth(*state->font, pStr);
+}
+
+void CDrawContext::drawString(UTF8StringPtr string, const CRect& rect, const CHoriTxtAlign hAlign,
+                              bool antialias)
+{
+    if (!string || !*string || !state->font)
+        return;
+    double ascent = 0.;
+    double descent = 0.;
+    CairoText::fontMetrics(*state->font, ascent, descent);
+    CPoint point(rect.left, rect.top + rect.getHeight() / 2. + (ascent - descent) / 2.);
+    if (hAlign != kLeftText)
+    {
+        const double width = getStringWidth(string);
+        point.x =
+            hAlign == kCenterText ? rect.left + (rect.getWidth() - width) / 2. : rect.right - width;
+    }
+    drawString(string, point, antialias);
+}
+
+void CDrawContext::drawString(UTF8StringPtr string, const CPoint& point, bool antialias)
+{
+    if (!string || !*string || !state->font || !ready())
+        return;
+    cairo_save(cr);
+    applyState();
+    if (!antialias)
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    PangoLayout* layout = CairoText::makeLayout(cr, *state->font, string);
+    if (layout)
+    {
+        const double baseline =
+            static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+        cairo_move_to(cr, point.x, point.y - baseline);
+        setSource(cr, state->fontColor, state->globalAlpha);
+        pango_cairo_show_layout(cr, layout);
+        g_object_unref(layout);
+    }
+    cairo_restore(cr);
+}
+
+void CDrawContext::saveGlobalState()
+{
+    stateStack.push_back(*state);
+}
+
+void CDrawContext::restoreGlobalState()
+{
+    if (stateStack.empty())
+        return;
+    *state = stateStack.back();
+    stateStack.pop_back();
+}
+
+CGraphicsPath* CDrawContext::createGraphicsPath()
+{
+    if (!ready())
+        return nullptr;
+    return new CGraphicsPath();
+}
+
+CGraphicsPath* CDrawContext::createRoundRectGraphicsPath(const CRect& size, CCoord radius)
+{
+    auto* path = createGraphicsPath();
+    if (path)
+        path->addRoundRect(size, radius);
+    return path;
+}
+
+void CDrawContext::drawGraphicsPath(CGraphicsPath* path, PathDrawMode mode,
+                                    CGraphicsTransform* transformation)
+{
+    if (!path || !ready())
+        return;
+    cairo_save(cr);
+    applyState();
+    if (transformation)
+    {
+        const auto& t = *transformation;
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, t.m11, t.m21, t.m12, t.m22, t.dx, t.dy);
+        cairo_transform(cr, &m);
+    }
+    cairo_new_path(cr);
+    for (const auto& e : path->getElements())
+    {
+        using E = CGraphicsPath::Element;
+        switch (e.type)
+        {
+        case E::kArc:
+            arcPath(cr, e.rect, e.startAngle, e.endAngle, e.clockwise, cairo_has_current_point(cr));
+            break;
+        case E::kEllipse:
+            ellipsePath(cr, e.rect);
+            break;
+        case E::kRect:
+            cairo_rectangle(cr, e.rect.left, e.rect.top, e.rect.getWidth(), e.rect.getHeight());
+            break;
+        case E::kRoundRect:
+            roundRectPath(cr, e.rect, e.radius);
+            break;
+        case E::kLine:
+            if (cairo_has_current_point(cr))
+                cairo_line_to(cr, e.point.x, e.point.y);
+            else
+                cairo_move_to(cr, e.point.x, e.point.y);
+            break;
+        case E::kBezierCurve:
+            if (!cairo_has_current_point(cr))
+                cairo_move_to(cr, e.point.x, e.point.y);
+            cairo_curve_to(cr, e.control1.x, e.control1.y, e.control2.x, e.control2.y, e.point.x,
+                           e.point.y);
+            break;
+        case E::kBeginSubpath:
+            cairo_move_to(cr, e.point.x, e.point.y);
+            break;
+        case E::kCloseSubpath:
+            cairo_close_path(cr);
+            break;
+        }
+    }
+    if (mode == kPathStroked)
+    {
+        setSource(cr, state->frameColor, state->globalAlpha);
+        cairo_stroke(cr);
+    }
+    else
+    {
+        cairo_set_fill_rule(cr, mode == kPathFilledEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                           : CAIRO_FILL_RULE_WINDING);
+        setSource(cr, state->fillColor, state->globalAlpha);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+}
+
+} // namespace VSTGUI
