@@ -711,6 +711,7 @@ TEST(EventQueues, ccMapHandOverUnderConcurrentBlocksNeverTearsAMap)
         });
     int torn = 0;
     int blocks = 0;
+    bool mapTaken = false; // a busy writer may keep the first map from the audio thread a while
     while (!stop || blocks < 10)
     {
         ProcessData& data = t.block.prepare(512);
@@ -724,11 +725,13 @@ TEST(EventQueues, ccMapHandOverUnderConcurrentBlocksNeverTearsAMap)
             torn += e.data1 != first ? 1 : 0;
             ++count;
         }
-        torn += count != 128 ? 1 : 0;
+        mapTaken = mapTaken || count > 0;
+        torn += mapTaken && count != 128 ? 1 : 0;
         t.block.outEvents.clear();
         ++blocks;
     }
     writer.join();
+    EXPECT_TRUE(mapTaken);
     EXPECT_EQ(torn, 0);
     EXPECT_GT(sent, 0);
 }
