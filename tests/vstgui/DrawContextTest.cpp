@@ -1,0 +1,257 @@
+// Pixel probes of the Cairo draw context through the off-screen back end, and font families.
+#include "VstguiTestSupport.h"
+
+#include "vstgui/lib/cdrawcontext.h"
+#include "vstgui/lib/platform/iplatformfactory.h"
+#include "vstgui/lib/platform/linux/linuxfactory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+using namespace VSTGUI;
+using vgtest::OffscreenFixture;
+
+namespace
+{
+
+constexpr CColor kBack(30, 32, 36, 255);
+constexpr CColor kFill(74, 168, 255, 255);
+
+// A view that draws with the function it is given.
+class Painter : public CView
+{
+public:
+    Painter(const CRect& size, std::function<void(CDrawContext*, const CRect&)> paint)
+        : CView(size), paint(std::move(paint))
+    {
+    }
+    void draw(CDrawContext* context) override { paint(context, getViewSize()); }
+
+private:
+    std::function<void(CDrawContext*, const CRect&)> paint;
+};
+
+struct DrawFixture : OffscreenFixture
+{
+    explicit DrawFixture(double zoom = 1.0) : OffscreenFixture(CRect(0, 0, 120, 80), zoom)
+    {
+        frame->setBackgroundColor(kBack);
+    }
+    void add(const CRect& r, std::function<void(CDrawContext*, const CRect&)> paint)
+    {
+        frame->addView(new Painter(r, std::move(paint)));
+    }
+};
+
+bool near(const CColor& a, const CColor& b, int tolerance = 2)
+{
+    auto d = [](int x, int y) { return x > y ? x - y : y - x; };
+    return d(a.red, b.red) <= tolerance && d(a.green, b.green) <= tolerance &&
+           d(a.blue, b.blue) <= tolerance && d(a.alpha, b.alpha) <= tolerance;
+}
+
+std::string str(const CColor& c)
+{
+    char buffer[48];
+    std::snprintf(buffer, sizeof(buffer), "(%d,%d,%d,%d)", c.red, c.green, c.blue, c.alpha);
+    return buffer;
+}
+
+} // namespace
+
+TEST(VstguiDrawContext, filledRoundRectColoursItsInsideOnly)
+{
+    for (double zoom : {1.0, 2.0})
+    {
+        DrawFixture f(zoom);
+        f.add(CRect(20, 10, 100, 70),
+              [](CDrawContext* ctx, const CRect& r)
+              {
+                  ctx->setDrawMode(kAntiAliasing | kNonIntegralMode);
+                  auto path = owned(ctx->createRoundRectGraphicsPath(r, 8));
+                  ASSERT_TRUE(path);
+                  ctx->setFillColor(kFill);
+                  ctx->drawGraphicsPath(path, CDrawContext::kPathFilled);
+              });
+        ASSERT_TRUE(f.off->render());
+        EXPECT_EQ(f.off->width(), static_cast<int>(120 * zoom));
+        EXPECT_TRUE(near(f.off->pixelAt(CPoint(60, 40)), kFill)) << str(f.off->pixelAt({60, 40}));
+        EXPECT_TRUE(near(f.off->pixelAt(CPoint(21, 40)), kFill));
+        // Outside the rectangle and in the rounded-off corner: background.
+        EXPECT_TRUE(near(f.off->pixelAt(CPoint(10, 40)), kBack));
+        EXPECT_TRUE(near(f.off->pixelAt(CPoint(60, 75)), kBack));
+        EXPECT_TRUE(near(f.off->pixelAt(CPoint(20.5, 10.5)), kBack));
+        if (zoom == 2.0)
+        {
+            EXPECT_TRUE(f.off->writePNG(vgtest::imagePath("roundrect-zoom2")));
+        }
+    }
+}
+
+TEST(VstguiDrawContext, strokedLineHasItsColourAndWidth)
+{
+    DrawFixture f;
+    f.add(CRect(0, 0, 120, 80),
+          [](CDrawContext* ctx, const CRect&)
+          {
+              ctx->setDrawMode(kAntiAliasing | kNonIntegralMode);
+              ctx->setFrameColor(kRedCColor);
+              ctx->setLineWidth(4);
+              ctx->setLineStyle(CLineStyle(CLineStyle::kLineCapButt, CLineStyle::kLineJoinMiter));
+              ctx->drawLine(CPoint(10, 40), CPoint(110, 40));
+          });
+    ASSERT_TRUE(f.off->render());
+    EXPECT_TRUE(near(f.off->pixel(60, 38), kRedCColor));
+    EXPECT_TRUE(near(f.off->pixel(60, 41), kRedCColor));
+    EXPECT_TRUE(near(f.off->pixel(60, 43), kBack));
+    EXPECT_TRUE(near(f.off->pixel(60, 36), kBack));
+    // Butt caps end at the end points.
+    EXPECT_TRUE(near(f.off->pixel(8, 40), kBack));
+}
+
+TEST(VstguiDrawContext, roundCapsDrawADotForAZeroLengthPolyline)
+{
+    DrawFixture f;
+    f.add(CRect(0, 0, 120, 80),
+          [](CDrawContext* ctx, const CRect&)
+          {
+              ctx->setDrawMode(kAntiAliasing | kNonIntegralMode);
+              ctx->setFrameColor(kWhiteCColor);
+              ctx->setLineWidth(6);
+              ctx->setLineStyle(CLineStyle(CLineStyle::kLineCapRound, CLineStyle::kLineJoinRound));
+              ctx->drawPolygon({CPoint(50, 50), CPoint(50, 50), CPoint(50, 50)}, kDrawStroked);
+          });
+    ASSERT_TRUE(f.off->render());
+    EXPECT_TRUE(near(f.off->pixel(50, 50), kWhiteCColor));
+    EXPECT_TRUE(near(f.off->pixel(56, 50), kBack));
+}
+
+TEST(VstguiDrawContext, filledEllipseAndRectUseTheFillColour)
+{
+    DrawFixture f;
+    f.add(CRect(0, 0, 120, 80),
+          [](CDrawContext* ctx, const CRect&)
+          {
+              ctx->setFillColor(kGreenCColor);
+              ctx->drawRect(CRect(0, 0, 40, 40), kDrawFilled);
+              ctx->setDrawMode(kAntiAliasing | kNonIntegralMode);
+              ctx->setFillColor(kFill);
+              ctx->drawEllipse(CRect(60, 20, 100, 60), kDrawFilled);
+          });
+    ASSERT_TRUE(f.off->render());
+    EXPECT_TRUE(near(f.off->pixel(39, 39), kGreenCColor));
+    EXPECT_TRUE(near(f.off->pixel(40, 40), kBack));
+    EXPECT_TRUE(near(f.off->pixel(80, 40), kFill));
+    EXPECT_TRUE(near(f.off->pixel(62, 22), kBack));
+}
+
+TEST(VstguiDrawContext, textIsDrawnInsideItsRectangleAlignedAsAsked)
+{
+    // The rectangle spans x 10..110: the ink starts at its left edge, is centred on 60, or
+    // ends at its right edge (within the glyphs' side bearings).
+    struct Case
+    {
+        CHoriTxtAlign align;
+        double anchor;
+    };
+    const Case cases[] = {{kLeftText, 10.}, {kCenterText, 60.}, {kRightText, 110.}};
+    for (const auto& c : cases)
+    {
+        DrawFixture f;
+        f.add(CRect(10, 20, 110, 60),
+              [&](CDrawContext* ctx, const CRect& r)
+              {
+                  auto font = makeOwned<CFontDesc>("sans-serif", 14, kBoldFace);
+                  ctx->setFont(font);
+                  ctx->setFontColor(kWhiteCColor);
+                  ctx->drawString("Wide", r, c.align, true);
+              });
+        ASSERT_TRUE(f.off->render());
+        int minX = 1000, maxX = -1, minY = 1000, maxY = -1;
+        for (int y = 0; y < f.off->height(); ++y)
+            for (int x = 0; x < f.off->width(); ++x)
+                if (!near(f.off->pixel(x, y), kBack, 40))
+                {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+        ASSERT_GE(maxX, 0) << "no text drawn";
+        EXPECT_GT(maxX - minX, 20);
+        const double measured = c.align == kLeftText     ? minX
+                                : c.align == kCenterText ? (minX + maxX + 1) / 2.0
+                                                         : maxX + 1.0;
+        EXPECT_NEAR(measured, c.anchor, 3.0) << "alignment " << c.align;
+        // Vertically centred on y = 40.
+        EXPECT_NEAR((minY + maxY) / 2.0, 40.0, 3.0);
+        if (c.align == kCenterText)
+        {
+            EXPECT_TRUE(f.off->writePNG(vgtest::imagePath("text-centred")));
+        }
+    }
+}
+
+TEST(VstguiDrawContext, emptyTextAndNullPathsDrawNothing)
+{
+    DrawFixture f;
+    f.add(CRect(0, 0, 120, 80),
+          [](CDrawContext* ctx, const CRect& r)
+          {
+              ctx->setFontColor(kWhiteCColor);
+              ctx->drawString("", r);
+              ctx->drawString(static_cast<UTF8StringPtr>(nullptr), r);
+              ctx->drawGraphicsPath(nullptr);
+              ctx->setFont(nullptr);
+          });
+    ASSERT_TRUE(f.off->render());
+    for (int y = 0; y < f.off->height(); y += 7)
+        for (int x = 0; x < f.off->width(); x += 7)
+            ASSERT_TRUE(near(f.off->pixel(x, y), kBack));
+}
+
+TEST(VstguiDrawContext, contextOnABrokenSurfaceMakesNoPaths)
+{
+    auto context = owned(new CDrawContext(nullptr, CRect(0, 0, 10, 10)));
+    EXPECT_EQ(context->createGraphicsPath(), nullptr);
+    EXPECT_EQ(context->createRoundRectGraphicsPath(CRect(0, 0, 5, 5), 2), nullptr);
+    context->drawRect(CRect(0, 0, 5, 5), kDrawFilled);
+}
+
+TEST(VstguiPlatformFactory, listsFontFamiliesAndStopsWhenAsked)
+{
+    const auto& factory = getPlatformFactory();
+    ASSERT_NE(factory.asLinuxFactory(), nullptr);
+    EXPECT_EQ(factory.asWin32Factory(), nullptr);
+    int all = 0;
+    EXPECT_TRUE(factory.getAllFontFamilies(
+        [&](const std::string& name)
+        {
+            EXPECT_FALSE(name.empty());
+            ++all;
+            return true;
+        }));
+    EXPECT_GT(all, 0);
+    int seen = 0;
+    factory.getAllFontFamilies([&](const std::string&) { return ++seen < 2; });
+    EXPECT_EQ(seen, std::min(all, 2));
+}
+
+TEST(VstguiPlatformFactory, resourcePathGainsASlashAndAMissingFontsFolderIsHarmless)
+{
+    const auto* linuxFactory = getPlatformFactory().asLinuxFactory();
+    linuxFactory->setResourcePath("/nonexistent/folder");
+    EXPECT_EQ(linuxFactory->getResourcePath(), "/nonexistent/folder/");
+    int families = 0;
+    EXPECT_TRUE(getPlatformFactory().getAllFontFamilies(
+        [&](const std::string&)
+        {
+            ++families;
+            return true;
+        }));
+    EXPECT_GT(families, 0);
+    linuxFactory->setResourcePath("");
+    EXPECT_EQ(linuxFactory->getResourcePath(), "");
+}
