@@ -11,9 +11,18 @@
 namespace mfk::test
 {
 
-class FakeRunLoop final : public VSTGUI::X11::IRunLoop, public VSTGUI::AtomicReferenceCounted
+class FakeRunLoop final : public VSTGUI::X11::IRunLoop
 {
 public:
+    // Counted here rather than through ReferenceCounted, whose delete through a virtual base
+    // gcc 12 mistakes for a non-heap pointer.
+    void remember() override { ++references; }
+    void forget() override
+    {
+        if (--references == 0)
+            delete this;
+    }
+
     bool registerEventHandler(int fd, VSTGUI::X11::IEventHandler* handler) override;
     bool unregisterEventHandler(VSTGUI::X11::IEventHandler* handler) override;
     bool registerTimer(uint64_t interval, VSTGUI::X11::ITimerHandler* handler) override;
@@ -52,6 +61,7 @@ private:
     std::vector<Fd> handlers;
     std::vector<Timer> timers;
     uint64_t now = 0;
+    int references = 1;
 };
 
 } // namespace mfk::test

@@ -2,6 +2,7 @@
 // the host gives none.
 #include "FakeRunLoop.h"
 
+#include "vstgui/lib/cvstguitimer.h"
 #include "vstgui/lib/platform/linux/x11platform.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,31 @@ TEST_F(HostLoop, ALoopThatRefusesTheTimerMakesStartFail)
     EXPECT_FALSE(timer->stop());
     loop->refuseRegistrations = false;
     EXPECT_TRUE(timer->start(10));
+}
+
+TEST_F(HostLoop, CVSTGUITimerRunsOnTheHostLoopAndCanStopItselfOrBeReleased)
+{
+    int ticks = 0;
+    auto repeating = makeOwned<CVSTGUITimer>([&](CVSTGUITimer*) { ++ticks; }, 33, true);
+    int once = 0;
+    auto selfStopping = makeOwned<CVSTGUITimer>(
+        [&](CVSTGUITimer* t)
+        {
+            ++once;
+            t->stop();
+        },
+        1, true);
+    EXPECT_EQ(loop->timerCount(), 2u);
+
+    loop->advance(99);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(loop->timerCount(), 1u);
+
+    repeating = nullptr; // released while running, as a view does on removal
+    EXPECT_EQ(loop->timerCount(), 0u);
+    loop->advance(100);
+    EXPECT_EQ(ticks, 3);
 }
 
 TEST(X11RunLoop, NestedInitKeepsTheFirstLoopUntilTheLastExit)
