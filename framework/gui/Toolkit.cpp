@@ -3,6 +3,8 @@
 #include "framework/gui/VectorViewBase.h"
 #include "platform/Platform.h"
 
+#include "vstgui/lib/vstguiinit.h"
+
 namespace mfk::gui
 {
 namespace
@@ -22,6 +24,7 @@ void initToolkit(void* moduleHandle)
 {
     if (ready)
         return;
+    VSTGUI::init(static_cast<VSTGUI::PlatformInstanceHandle>(moduleHandle));
     VectorViewBase::ensureToolkitInitialised(resourcesFolder(moduleHandle));
     ready = true;
 }
@@ -30,6 +33,7 @@ void shutdownToolkit()
 {
     if (!ready)
         return;
+    VSTGUI::exit();
     VectorViewBase::forgetFonts();
     ready = false;
 }

@@ -1,5 +1,16 @@
 #include "framework/gui/VectorViewBase.h"
 
+#include "framework/gui/Toolkit.h"
+
+#include "vstgui/lib/platform/iplatformfactory.h"
+#if defined(_WIN32)
+#include "vstgui/lib/platform/win32/win32factory.h"
+#else
+#include "vstgui/lib/platform/linux/linuxfactory.h"
+#endif
+
+#include <vector>
+
 namespace mfk::gui
 {
 namespace
@@ -10,14 +21,36 @@ constexpr const char* kFallbackFamily = "Segoe UI";
 bool ready = false;
 std::string family = kFallbackFamily;
 
+void setResourcePath(const VSTGUI::IPlatformFactory& factory, const std::string& path)
+{
+#if defined(_WIN32)
+    if (const auto* win32 = factory.asWin32Factory())
+        win32->setResourceBasePath(path.c_str());
+#else
+    if (const auto* linuxFactory = factory.asLinuxFactory())
+        linuxFactory->setResourcePath(path);
+#endif
+}
+
 } // namespace
 
-void VectorViewBase::ensureToolkitInitialised(const std::string& /*resourceBasePath*/)
+void VectorViewBase::ensureToolkitInitialised(const std::string& resourceBasePath)
 {
     if (ready)
         return;
     ready = true;
-    family = kFallbackFamily;
+    const auto& factory = VSTGUI::getPlatformFactory();
+    // The bundle's Fonts folder joins the enumeration once the toolkit knows where it is.
+    if (!resourceBasePath.empty())
+        setResourcePath(factory, resourceBasePath);
+    std::vector<std::string> families;
+    factory.getAllFontFamilies(
+        [&](const std::string& name)
+        {
+            families.push_back(name);
+            return true;
+        });
+    family = chooseUiFontFamily(families);
 }
 
 bool VectorViewBase::fontsReady()

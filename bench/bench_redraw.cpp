@@ -1,0 +1,148 @@
+// Full redraw of an editor-sized frame full of toolkit shapes and text at the three zoom
+// factors, against a plain Cairo fill of the same surface (the floor).
+#include "framework/gui/DrawHelpers.h"
+#include "framework/gui/Fonts.h"
+#include "framework/gui/Theme.h"
+#include "framework/gui/Toolkit.h"
+
+#include "vstgui/lib/cdrawcontext.h"
+#include "vstgui/lib/cframe.h"
+#include "vstgui/lib/platform/offscreen.h"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace VSTGUI;
+using namespace mfk::gui;
+
+namespace
+{
+
+constexpr CCoord kWidth = 466;
+constexpr CCoord kHeight = 458;
+
+// Roughly what the editor shows: a title, three rows of nine sliders with titles and values,
+// a row of knobs, buttons with labels.
+class ShapesView : public CView
+{
+public:
+    ShapesView() : CView(CRect(0, 0, kWidth, kHeight)) {}
+
+    void draw(CDrawContext* ctx) override
+    {
+        beginVectorDraw(ctx);
+        auto title = uiBoldFont(15);
+        auto small = uiFont(kSmallTextSize);
+        auto label = uiFont(kTextSize);
+        drawText(ctx, "vxm Barvox", CRect(12, 6, 300, 30), kLeftText, title, Theme::text);
+        for (int row = 0; row < 3; ++row)
+        {
+            const CCoord top = 36 + row * 110;
+            for (int i = 0; i < 9; ++i)
+            {
+                const CCoord cx = 30 + i * 48;
+                const double value = (i + row) % 9 / 8.0;
+                drawText(ctx, "5 1/3'", CRect(cx - 22, top, cx + 22, top + 18), kCenterText, small,
+                         Theme::textDim);
+                const CRect track(cx - 3, top + 30, cx + 3, top + 80);
+                fillRoundRect(ctx, track, 3, Theme::track);
+                CRect filled = track;
+                filled.bottom = track.top + 6 + value * 44;
+                fillRoundRect(ctx, filled, 3, Theme::accent);
+                const CPoint thumb(cx, filled.bottom);
+                fillCircle(ctx, thumb, 11, Theme::text);
+                strokeCircle(ctx, thumb, 11, Theme::border, kOutlineWidth);
+                drawText(ctx, formatNumber(value * 8, 8),
+                         CRect(cx - 22, top + 86, cx + 22, top + 104), kCenterText, small,
+                         Theme::text);
+            }
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            const CRect knob(10 + i * 70, 366, 74 + i * 70, 430);
+            drawKnob(ctx, knob, i / 3.0, KnobStyle{Theme::orange, Theme::orange, i == 1});
+        }
+        for (int i = 0; i < 2; ++i)
+        {
+            const CRect button(300 + i * 80, 380, 370 + i * 80, 410);
+            fillRoundRect(ctx, button, 6, i ? Theme::primaryFill : Theme::buttonFill);
+            strokeRoundRect(ctx, button, 6, Theme::border, kOutlineWidth);
+            drawText(ctx, i ? "B" : "A", button, kCenterText, label,
+                     i ? Theme::primaryText : Theme::text);
+        }
+        drawLine(ctx, CPoint(10, 440), CPoint(456, 440), 1, Theme::border);
+        drawArc(ctx, CPoint(420, 30), 14, -2.3, 2.3, 3, Theme::accent);
+        setDirty(false);
+    }
+};
+
+struct Editor
+{
+    explicit Editor(double zoom) : frame(makeOwned<CFrame>(CRect(0, 0, kWidth, kHeight), nullptr))
+    {
+        frame->setBackgroundColor(Theme::background);
+        frame->addView(new ShapesView);
+        frame->setZoom(zoom);
+        frame->setSize(kWidth * zoom, kHeight * zoom);
+        offscreen = std::make_unique<Offscreen::OffscreenFrame>(frame);
+    }
+
+    SharedPointer<CFrame> frame;
+    std::unique_ptr<Offscreen::OffscreenFrame> offscreen;
+};
+
+void BM_FullRedraw(benchmark::State& state)
+{
+    const double zoom = state.range(0) / 100.0;
+    Editor editor(zoom);
+    if (!editor.offscreen->render())
+    {
+        state.SkipWithError("off-screen render failed");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(editor.offscreen->render());
+    state.counters["pixels"] = editor.offscreen->width() * editor.offscreen->height();
+}
+BENCHMARK(BM_FullRedraw)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The floor: one opaque fill of the surface the redraw renders into.
+void BM_CairoFill(benchmark::State& state)
+{
+    const double zoom = state.range(0) / 100.0;
+    Editor editor(zoom);
+    if (!editor.offscreen->render() || !editor.offscreen->getSurface())
+    {
+        state.SkipWithError("off-screen render failed");
+        return;
+    }
+    cairo_surface_t* surface = editor.offscreen->getSurface();
+    for (auto _ : state)
+    {
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgba(cr, 30 / 255.0, 32 / 255.0, 36 / 255.0, 1.0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = editor.offscreen->width() * editor.offscreen->height();
+}
+BENCHMARK(BM_CairoFill)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    initToolkit(nullptr);
+    benchmark::RunSpecifiedBenchmarks();
+    shutdownToolkit();
+    benchmark::Shutdown();
+    return 0;
+}
