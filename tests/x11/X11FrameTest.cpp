@@ -7,6 +7,7 @@
 #include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/cview.h"
+#include "vstgui/lib/cvstguitimer.h"
 #include "vstgui/lib/events.h"
 #include "vstgui/lib/platform/linux/x11platform.h"
 #include "vstgui/lib/vstguiinit.h"
@@ -133,9 +134,16 @@ TEST(X11Frame, OpensOnAHostWindowDrawsAndTakesClickAndKeyAtZoomedCoordinates)
     EXPECT_EQ(view->downs[0], CPoint(40, 30));
     EXPECT_EQ(view->typed, U"a");
 
+    // A timer of the editor outlives the frame it served, and leaves the loop when released.
+    int ticks = 0;
+    auto timer = makeOwned<CVSTGUITimer>([&](CVSTGUITimer*) { ++ticks; }, 33, true);
     frame->close();
     EXPECT_EQ(loop->eventHandlerCount(), 0u);
     loop->pumpFor(20);
+    loop->advance(66);
+    EXPECT_EQ(ticks, 2);
+    timer = nullptr;
+    EXPECT_EQ(loop->timerCount(), 0u);
     X11::RunLoop::exit();
     VSTGUI::exit();
 }

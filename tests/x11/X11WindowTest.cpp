@@ -357,53 +357,90 @@ TEST_F(X11Window, WithoutAHostLoopTheFallbackThreadDrawsAndDelivers)
     frame.reset();
 }
 
+// A private X server for one test, made current through DISPLAY while it lives. Xvfb picks a
+// free display itself and reports it on a pipe once it accepts clients.
+class PrivateXvfb
+{
+public:
+    PrivateXvfb()
+    {
+        if (const char* d = std::getenv("DISPLAY"))
+            saved = d;
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::string fd = std::to_string(fds[1]);
+        std::string a0 = "Xvfb", a1 = "-displayfd", a3 = "-nolisten", a4 = "tcp", a5 = "-noreset";
+        char* argv[] = {a0.data(), a1.data(), fd.data(), a3.data(), a4.data(), a5.data(), nullptr};
+        if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, argv, environ) != 0)
+            pid = 0;
+        ::close(fds[1]);
+        char number[32] = {};
+        ssize_t got = pid ? read(fds[0], number, sizeof number - 1) : 0;
+        ::close(fds[0]);
+        if (got > 0)
+        {
+            display = ":" + std::to_string(std::atoi(number));
+            setenv("DISPLAY", display.c_str(), 1);
+        }
+    }
+    ~PrivateXvfb()
+    {
+        kill();
+        if (!saved.empty())
+            setenv("DISPLAY", saved.c_str(), 1);
+    }
+    PrivateXvfb(const PrivateXvfb&) = delete;
+    PrivateXvfb& operator=(const PrivateXvfb&) = delete;
+
+    bool running() const { return !display.empty(); }
+    void kill()
+    {
+        if (pid > 0)
+        {
+            ::kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = 0;
+    }
+
+private:
+    pid_t pid = 0;
+    std::string display;
+    std::string saved;
+};
+
 // The server dies under an open window: the loop is released, the window goes inert, and
 // closing it and opening another fail nothing.
 TEST(X11Connection, AServerThatGoesAwayLeavesTheWindowInertAndClosable)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X server tools here (DISPLAY is unset)";
-    const std::string saved = std::getenv("DISPLAY");
-    const std::string display = ":" + std::to_string(500 + getpid() % 400);
-    std::string arg0 = "Xvfb", arg2 = "-nolisten", arg3 = "tcp", arg4 = "-noreset";
-    std::string arg1 = display;
-    char* argv[] = {arg0.data(), arg1.data(), arg2.data(), arg3.data(), arg4.data(), nullptr};
-    pid_t xvfb = 0;
-    ASSERT_EQ(posix_spawnp(&xvfb, "Xvfb", nullptr, nullptr, argv, environ), 0);
-    setenv("DISPLAY", display.c_str(), 1);
+    PrivateXvfb xvfb;
+    ASSERT_TRUE(xvfb.running()) << "a private Xvfb did not start";
 
-    {
-        XServer server;
-        ASSERT_TRUE(server.ok()) << "private Xvfb " << display << " did not start";
-        xcb_window_t parent = server.createParent(0, 0, 100, 100);
-        auto loop = makeOwned<FakeRunLoop>();
-        X11::FrameConfig config;
-        config.runLoop = loop;
-        Recorder recorder;
-        auto frame = X11::createWindow(parent, CRect(0, 0, 50, 50), recorder, &config);
-        ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(loop->pumpUntil([&] { return !recorder.draws.empty(); }));
+    XServer server;
+    ASSERT_TRUE(server.ok());
+    xcb_window_t parent = server.createParent(0, 0, 100, 100);
+    auto loop = makeOwned<FakeRunLoop>();
+    X11::FrameConfig config;
+    config.runLoop = loop;
+    Recorder recorder;
+    auto frame = X11::createWindow(parent, CRect(0, 0, 50, 50), recorder, &config);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(loop->pumpUntil([&] { return !recorder.draws.empty(); }));
 
-        kill(xvfb, SIGKILL);
-        waitpid(xvfb, nullptr, 0);
-        xvfb = 0;
-        EXPECT_TRUE(loop->pumpUntil([&] { return loop->eventHandlerCount() == 0; }))
-            << "the dead connection must leave the loop";
+    xvfb.kill();
+    EXPECT_TRUE(loop->pumpUntil([&] { return loop->eventHandlerCount() == 0; }))
+        << "the dead connection must leave the loop";
 
-        recorder.draws.clear();
-        frame->invalidRect(CRect(0, 0, 50, 50));
-        frame->setSize(CRect(0, 0, 80, 80));
-        loop->pumpFor(20);
-        EXPECT_TRUE(recorder.draws.empty());
-        frame.reset();
-        EXPECT_EQ(X11::createWindow(parent, CRect(0, 0, 50, 50), recorder, &config), nullptr);
-    }
-    if (xvfb)
-    {
-        kill(xvfb, SIGKILL);
-        waitpid(xvfb, nullptr, 0);
-    }
-    setenv("DISPLAY", saved.c_str(), 1);
+    recorder.draws.clear();
+    frame->invalidRect(CRect(0, 0, 50, 50));
+    frame->setSize(CRect(0, 0, 80, 80));
+    loop->pumpFor(20);
+    EXPECT_TRUE(recorder.draws.empty());
+    frame.reset();
+    EXPECT_EQ(X11::createWindow(parent, CRect(0, 0, 50, 50), recorder, &config), nullptr);
 }
 
 // Runs without a server: the display is pointed somewhere no server listens.
