@@ -5,7 +5,11 @@
 #include "vstgui/lib/platform/iplatformfactory.h"
 #include "vstgui/lib/platform/linux/linuxfactory.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <cstdio>
 #include <functional>
@@ -254,4 +258,40 @@ TEST(VstguiPlatformFactory, resourcePathGainsASlashAndAMissingFontsFolderIsHarml
     EXPECT_GT(families, 0);
     linuxFactory->setResourcePath("");
     EXPECT_EQ(linuxFactory->getResourcePath(), "");
+}
+
+TEST(VstguiPlatformFactory, fontsInTheResourceFontsFolderJoinTheToolkitsFonts)
+{
+    namespace fs = std::filesystem;
+    const fs::path source =
+        "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
+    if (!fs::exists(source))
+        GTEST_SKIP() << "fonts-roboto is not installed";
+    const fs::path root = fs::temp_directory_path() / "vstgui-resources-test";
+    fs::remove_all(root);
+    fs::create_directories(root / "Fonts");
+    fs::copy_file(source, root / "Fonts" / "Bundled-Regular.ttf");
+
+    getPlatformFactory().asLinuxFactory()->setResourcePath(root.string());
+    bool added = false;
+    if (FcFontSet* set = FcConfigGetFonts(FcConfigGetCurrent(), FcSetApplication))
+        for (int i = 0; i < set->nfont; ++i)
+        {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+                std::string(reinterpret_cast<char*>(file)).find("Bundled-Regular.ttf") !=
+                    std::string::npos)
+                added = true;
+        }
+    EXPECT_TRUE(added);
+    bool roboto = false;
+    getPlatformFactory().getAllFontFamilies(
+        [&](const std::string& name)
+        {
+            roboto = roboto || name == "Roboto";
+            return true;
+        });
+    EXPECT_TRUE(roboto);
+    getPlatformFactory().asLinuxFactory()->setResourcePath("");
+    fs::remove_all(root);
 }
