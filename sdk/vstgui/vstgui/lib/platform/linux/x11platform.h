@@ -33,9 +33,11 @@ struct RunLoop
 // Creates a timer that fires callback through the run loop current when it starts. Never null.
 std::unique_ptr<IPlatformTimer> createTimer(IPlatformTimerCallback& callback);
 
-// Opens a child window of the X11 window parentId, sized pixels, that shows a frame. Its events
-// run on config's run loop when config is an X11::FrameConfig that carries one, else on
-// RunLoop::current(). Null when the X connection or the window cannot be made.
+// Opens a child window of the X11 window parentId, sized pixels, that shows a frame. Null when
+// the X connection or the window cannot be made. All windows share one connection, whose events
+// run on the loop of the window that opened it: config's run loop when config is an
+// X11::FrameConfig that carries one (which is then also RunLoop::init'ed while the window
+// lives), else RunLoop::current().
 std::unique_ptr<IPlatformFrame> createWindow(uint32_t parentId, const CRect& pixels,
                                              IPlatformFrameCallback& callback,
                                              const IPlatformFrameConfig* config = nullptr);
