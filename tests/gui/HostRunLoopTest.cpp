@@ -3,6 +3,9 @@
 
 #include "host/RunLoop.h"
 
+#include "vstgui/lib/cvstguitimer.h"
+#include "vstgui/lib/platform/linux/x11platform.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -124,4 +127,24 @@ TEST(HostRunLoop, refuses_a_second_registration_null_handlers_and_a_missing_host
     EXPECT_FALSE(none->registerTimer(10, &h));
     EXPECT_FALSE(none->registerEventHandler(1, &h));
     EXPECT_FALSE(none->unregisterTimer(&h));
+}
+
+TEST(HostRunLoop, installed_as_the_toolkit_run_loop_it_carries_vstgui_timers)
+{
+    mfk::host::RunLoop host;
+    VSTGUI::X11::RunLoop::init(adapterOver(host));
+    int ticks = 0;
+    {
+        auto timer = VSTGUI::makeOwned<VSTGUI::CVSTGUITimer>(
+            [&](VSTGUI::CVSTGUITimer*) { ++ticks; }, 33, true);
+        ASSERT_EQ(host.timerCount(), 1u);
+        EXPECT_EQ(host.timers[0].period, 33u);
+        host.advance(100);
+        EXPECT_EQ(ticks, 3);
+        timer->stop();
+        EXPECT_EQ(host.timerCount(), 0u);
+        host.advance(100);
+        EXPECT_EQ(ticks, 3);
+    }
+    VSTGUI::X11::RunLoop::exit();
 }
