@@ -58,6 +58,12 @@ TEST(VstguiOptionMenu, clickingAnEntryReportsItsIndexCountingSeparators)
     ASSERT_TRUE(f.open());
     // The frame keeps the open menu alive when the caller lets go of it.
     f.menu = nullptr;
+    // Drawn over the frame's own background at the popup point.
+    f.frame->setBackgroundColor(kWhiteCColor);
+    ASSERT_TRUE(f.off->render());
+    EXPECT_EQ(f.off->pixel(25, 34), CColor(40, 43, 49, 255));
+    EXPECT_EQ(f.off->pixel(15, 34), kWhiteCColor);
+    EXPECT_TRUE(f.off->writePNG(vgtest::imagePath("option-menu")));
     const CPoint where(40, 30 + rowCentre(2, 1));
     f.off->mouseMove(where);
     f.off->mouseDown(where);
