@@ -193,3 +193,13 @@ int pthread_rwlock_wrlock(pthread_rwlock_t* l)
     return real(l);
 }
 }
+
+// ---- leak checker ----------------------------------------------------------------------------
+
+// fontconfig keeps one configuration and its pattern caches for the life of the process; LSan
+// reports them although nothing of ours holds them. Every binary that starts the toolkit (or
+// loads the bundle, which starts it) needs this. Weak, so a test binary may still bring its own.
+extern "C" __attribute__((weak, visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

@@ -117,10 +117,3 @@ std::string imagePath(const std::string& name)
 }
 
 } // namespace vgtest
-
-// Pango and fontconfig keep font patterns in caches that live until the process ends; LSan
-// reports them, though nothing of ours holds them.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
