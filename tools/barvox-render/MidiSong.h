@@ -1,5 +1,5 @@
 // A Standard MIDI File as the renderer needs it: channel messages in time order, the tempo map
-// and the timing meta events, read and written through libsmf.
+// and the timing meta events; read by the project's own reader, written through libsmf.
 #pragma once
 
 #include "TempoMap.h"
@@ -33,7 +33,7 @@ struct MidiSong
 };
 
 // Reads a format 0 or 1 file. False with a message naming the problem when the file is missing,
-// is not a MIDI file, or libsmf reports it damaged or truncated.
+// is not a MIDI file, or is damaged or truncated.
 bool readMidiSong(const std::string& path, MidiSong& song, std::string& error);
 
 // Writes a format-0 file holding the messages (meta events included) in the given order, with

@@ -3,6 +3,7 @@
 
 #include "product/BarvoxIds.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace vxm::barvox::render
@@ -54,6 +55,10 @@ bool PluginHost::open(const std::string& bundlePath, std::string& error)
         error = bundlePath + ": not a loadable VST 3 bundle (" + why + ")";
         return false;
     }
+    // The module stays mapped after ModuleExit, as in hosts that never unload a plug-in: the
+    // libraries it pulled in (fontconfig, pango) keep their process-long caches reachable
+    // instead of showing up as leaks of unloaded code.
+    ::dlopen(module->path().c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     component = module->create<Vst::IComponent>(kProcessorUid);
     if (!component)
     {
@@ -68,8 +73,8 @@ bool PluginHost::open(const std::string& bundlePath, std::string& error)
                 "\" component is no audio processor";
         return false;
     }
-    hostContext = owned(new Vst::HostApplication());
-    if (component->initialize(hostContext) != kResultOk)
+    hostContext = std::make_unique<Vst::HostApplication>();
+    if (component->initialize(hostContext.get()) != kResultOk)
     {
         error = bundlePath + ": the processor refused to initialise";
         return false;
@@ -90,7 +95,7 @@ bool PluginHost::open(const std::string& bundlePath, std::string& error)
                 "\" controller class";
         return false;
     }
-    if (controller->initialize(hostContext) != kResultOk)
+    if (controller->initialize(hostContext.get()) != kResultOk)
     {
         error = bundlePath + ": the controller refused to initialise";
         return false;
@@ -247,7 +252,7 @@ void PluginHost::shutdown()
     controller = nullptr;
     processor = nullptr;
     component = nullptr;
-    hostContext = nullptr;
+    hostContext.reset();
     module.reset();
 }
 

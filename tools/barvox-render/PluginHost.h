@@ -55,7 +55,8 @@ private:
 
     // Declared first so that it goes last: the module outlives every object it made.
     std::unique_ptr<mfk::host::Module> module;
-    Steinberg::IPtr<Steinberg::Vst::HostApplication> hostContext;
+    // The installed SDK's HostApplication counts no references, so it is owned here.
+    std::unique_ptr<Steinberg::Vst::HostApplication> hostContext;
     mfk::host::ComponentHandler handler;
     Steinberg::IPtr<Steinberg::Vst::IComponent> component;
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor;

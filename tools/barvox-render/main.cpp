@@ -26,6 +26,20 @@
 using namespace vxm::barvox;
 using namespace vxm::barvox::render;
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig, started by the bundle's editor toolkit, keeps one configuration for the life of
+// the process; the leak checker of sanitizer builds should not report it.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+// ... and say nothing about that, so that a failure stays one line on standard error.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+#endif
+
 namespace
 {
 

@@ -1,0 +1,48 @@
+// Pulse and sample positions under tempo changes.
+#include "TempoMap.h"
+
+#include <gtest/gtest.h>
+
+using vxm::barvox::render::TempoMap;
+
+namespace
+{
+
+TEST(TempoMap, samplesFollowEveryTempoSegment)
+{
+    // 480 pulses per quarter; 120 bpm, then 60 bpm from pulse 960, then 240 bpm from 1440.
+    const TempoMap map(480, 48000, {{0, 500000}, {960, 1000000}, {1440, 250000}});
+    struct Case
+    {
+        int64_t pulse;
+        int64_t sample;
+    };
+    const Case cases[] = {
+        {0, 0},         {480, 24000}, {960, 48000}, {1200, 72000}, {1440, 96000},
+        {1920, 108000}, {1, 50},      {961, 48100}, {1441, 96025},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(map.sampleAt(c.pulse), c.sample) << "pulse " << c.pulse;
+        EXPECT_EQ(map.pulseAt(c.sample), c.pulse) << "sample " << c.sample;
+    }
+}
+
+TEST(TempoMap, everyPulseSurvivesTheRoundTripAtCommonRates)
+{
+    for (int64_t rate : {22050, 44100, 48000, 96000})
+    {
+        const TempoMap map(96, rate, {{0, 652174}, {100, 333333}, {250, 1200000}});
+        for (int64_t p = 0; p < 1000; ++p)
+            ASSERT_EQ(map.pulseAt(map.sampleAt(p)), p) << "rate " << rate << " pulse " << p;
+    }
+}
+
+TEST(TempoMap, aFileWithoutTempoPlaysAt120)
+{
+    const TempoMap map(480, 44100, {});
+    EXPECT_EQ(map.sampleAt(480), 22050);
+    EXPECT_DOUBLE_EQ(map.tempoAt(0), 120.0);
+}
+
+} // namespace
