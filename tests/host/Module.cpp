@@ -38,7 +38,10 @@ std::unique_ptr<Module> Module::load(const std::string& bundlePath, std::string*
         dir.pop_back();
     const std::string libPath = dir + "/Contents/x86_64-linux/" + bundleName(dir) + ".so";
 
-    void* lib = dlopen(libPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped after dlclose, as in hosts that never unload a plug-in: the libraries it pulls
+    // in (fontconfig, pango) keep their process-long caches reachable and symbolised, instead of
+    // showing up as leaks of unloaded code.
+    void* lib = dlopen(libPath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!lib)
     {
         const char* why = dlerror();
