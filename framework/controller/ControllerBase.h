@@ -15,8 +15,6 @@
 namespace mfk
 {
 
-// The processor applies at most this many entries of a stored state; the controller follows it.
-constexpr size_t kStateApplyLimit = 128;
 // syncCcMap repeats for changes made during the host's restart, but only this often per call.
 constexpr int kCcMapSyncPasses = 4;
 

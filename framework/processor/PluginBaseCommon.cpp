@@ -80,8 +80,8 @@ tresult PLUGIN_API PluginBaseCommon::setState(IBStream* stream)
 {
     try
     {
-        StateEntry entries[kStateReadCapacity];
-        const StateReadResult read = readState(stream, entries, kStateReadCapacity);
+        StateEntry entries[kStateApplyLimit];
+        const StateReadResult read = readState(stream, entries, kStateApplyLimit);
         if (!read.valid)
             return kResultFalse;
         bool applied = false;

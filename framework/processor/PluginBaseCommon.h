@@ -20,7 +20,6 @@ class PluginBaseCommon : public Steinberg::Vst::AudioEffect
 public:
     static constexpr size_t kMaxInputParams = EventQueues::kMaxInputParams;
     static constexpr size_t kMaxOutputParams = 32;
-    static constexpr size_t kStateReadCapacity = 128;
 
     // IPluginBase
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) SMTG_OVERRIDE;

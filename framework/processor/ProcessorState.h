@@ -11,6 +11,9 @@ namespace mfk {
 
 constexpr uint32_t kStateCode = 0x4D464B53; // bytes "SKFM", little-endian
 constexpr uint32_t kStateVersion = 1;
+// Entries of a stored state that are applied; the processor and the controller both stop here,
+// so editor and engine show the same registration however long a foreign state is.
+constexpr size_t kStateApplyLimit = 128;
 
 struct StateEntry
 {

@@ -217,9 +217,6 @@ TEST(ComponentState, applies_exactly_what_the_processor_applies)
     EXPECT_EQ(after, before);
 }
 
-static_assert(kStateApplyLimit == PluginBaseCommon::kStateReadCapacity,
-              "the controller restores exactly the entries the processor restores");
-
 TEST(ComponentState, only_the_first_128_entries_count)
 {
     std::vector<StateEntry> entries;
