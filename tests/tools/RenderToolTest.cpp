@@ -410,6 +410,8 @@ TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
         {{path("good.mid"), "-o", out, "--bundle", dir}, "not a VST 3 bundle"},
         {{path("good.mid"), "-o", out, "--bundle", path("fake.vst3")},
          "not a loadable VST 3 bundle"},
+        {{path("good.mid"), "-o", out, "--bundle", EMPTY_BUNDLE},
+         "the bundle's factory has no \"vxm Barvox\" processor class"},
         {{path("good.mid"), "-o", out, "--state", path("state.bin")}, "not a processor state"},
         {{path("good.mid"), "-o", path("no/such/folder/out.mid")}, "cannot create"},
         {{path("good.mid"), "-o", out, "--range-starts", "1,2,3"}, "--range-starts '1,2,3'"},

@@ -19,7 +19,8 @@ Progress::Progress() : started(Clock::now()), lastShown(started), terminal(isatt
 void Progress::update(double fraction)
 {
     const auto now = Clock::now();
-    if (now - started < kQuiet || now - lastShown < (terminal ? kTerminalPeriod : kLogPeriod))
+    if (now - started < kQuiet ||
+        (shown && now - lastShown < (terminal ? kTerminalPeriod : kLogPeriod)))
         return;
     lastShown = now;
     const int percent = static_cast<int>(fraction * 100.0);
