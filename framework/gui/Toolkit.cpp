@@ -5,10 +5,6 @@
 
 #include "vstgui/lib/vstguiinit.h"
 
-#if defined(__linux__)
-#include <dlfcn.h>
-#endif
-
 namespace mfk::gui
 {
 namespace
@@ -22,29 +18,12 @@ char nativeSeparator()
     return platform::isPathSeparator('\\') ? '\\' : '/';
 }
 
-#if defined(__linux__)
-// Pango registers its GObject types once per process and GObject never unloads, so a Pango
-// unloaded with the module and loaded again hangs in its type registration. Keeping the
-// already loaded text libraries resident makes a module that is unloaded and reloaded safe.
-constexpr const char* kResidentLibraries[] = {"libpango-1.0.so.0", "libpangoft2-1.0.so.0",
-                                              "libpangocairo-1.0.so.0"};
-
-void keepTextLibrariesResident()
-{
-    for (const char* name : kResidentLibraries)
-        dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-}
-#else
-void keepTextLibrariesResident() {}
-#endif
-
 } // namespace
 
 void initToolkit(void* moduleHandle)
 {
     if (ready)
         return;
-    keepTextLibrariesResident();
     VSTGUI::init(static_cast<VSTGUI::PlatformInstanceHandle>(moduleHandle));
     VectorViewBase::ensureToolkitInitialised(resourcesFolder(moduleHandle));
     ready = true;
