@@ -3,9 +3,6 @@
 
 #include "product/CcPresets.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <string_view>
 
 namespace vxm::barvox::render
@@ -18,16 +15,19 @@ constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 768000;
 constexpr int kMaxBlock = 65536;
 
+// A plain decimal number (digits only) within lo..hi.
 bool parseInt(std::string_view text, long lo, long hi, int& out)
 {
-    if (text.empty() || text.size() > 12)
+    if (text.empty() || text.size() > 9)
         return false;
-    std::string s(text);
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || end != s.c_str() + s.size() || v < lo || v > hi ||
-        !(s[0] == '-' || (s[0] >= '0' && s[0] <= '9')))
+    long v = 0;
+    for (char c : text)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < lo || v > hi)
         return false;
     out = static_cast<int>(v);
     return true;
@@ -70,7 +70,7 @@ std::string presetList()
     return list;
 }
 
-// One option that takes a value: its names and what it does with the value.
+// An option that takes a value, by its long and short name.
 struct ValueOption
 {
     const char* longName;

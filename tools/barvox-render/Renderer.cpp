@@ -117,8 +117,8 @@ void Renderer::deliver(const MidiMessage& m, int32 offset, mfk::host::ProcessBlo
     };
     auto event = [&](tresult result)
     {
-        (void)result; // the kit's list takes every event
-        ++counts.eventsIn;
+        if (result == kResultOk)
+            ++counts.eventsIn;
     };
 
     switch (status)
@@ -137,7 +137,7 @@ void Renderer::deliver(const MidiMessage& m, int32 offset, mfk::host::ProcessBlo
         event(block.inEvents.polyPressure(offset, channel, d1, d2 / 127.f));
         break;
     case 0xB0:
-        point(d1, d1 < 128 ? d2 / 127.0 : 0.0);
+        point(d1, d2 / 127.0);
         break;
     case 0xC0:
         ++counts.programChanges;

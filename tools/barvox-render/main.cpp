@@ -224,6 +224,9 @@ int main(int argc, char** argv)
                      "barvox-render: not given to the plug-in: %zu system-exclusive, %zu meta, "
                      "%zu program-change, %zu unmapped\n",
                      song.sysexCount, song.otherMetaCount, s.programChanges, s.unmapped);
+    if (s.unknownOut > 0)
+        std::fprintf(stderr, "barvox-render: %zu output events with no MIDI form were left out\n",
+                     s.unknownOut);
     std::fprintf(stderr,
                  "barvox-render: %.3f s of MIDI in %lld blocks of %d at %d Hz, took %.3f s\n",
                  static_cast<double>(s.samples) / options.sampleRate,
