@@ -3,7 +3,6 @@
 
 #include "product/BarvoxIds.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace vxm::barvox::render
@@ -55,10 +54,6 @@ bool PluginHost::open(const std::string& bundlePath, std::string& error)
         error = bundlePath + ": not a loadable VST 3 bundle (" + why + ")";
         return false;
     }
-    // The module stays mapped after ModuleExit, as in hosts that never unload a plug-in: the
-    // libraries it pulled in (fontconfig, pango) keep their process-long caches reachable
-    // instead of showing up as leaks of unloaded code.
-    ::dlopen(module->path().c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     component = module->create<Vst::IComponent>(kProcessorUid);
     if (!component)
     {
