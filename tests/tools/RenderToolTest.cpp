@@ -372,6 +372,26 @@ TEST_F(RenderTool, theSummaryCountsEventsInOutAndDrawbarControllers)
         << r.err;
 }
 
+TEST_F(RenderTool, aBlockOfferedMoreThanThePluginTakesIsReportedNotHidden)
+{
+    // 1100 notes within one 512-sample block at the start, then one more block of quiet.
+    Track dense;
+    for (int i = 0; i < 1100; ++i)
+        dense.push_back({0, {0x90, static_cast<uint8_t>(i % 128), 100}});
+    dense.push_back({960, {0x80, 60, 0}});
+    writeMidi("dense.mid", {dense});
+    const Run crowded = run({path("dense.mid"), "--dump"});
+    ASSERT_EQ(crowded.exitCode, 0) << crowded.err;
+    EXPECT_NE(crowded.err.find("warning: 1 blocks carried more than 992 messages"),
+              std::string::npos)
+        << crowded.err;
+
+    writeMidi("sparse.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}}});
+    const Run quiet = run({path("sparse.mid"), "--dump"});
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find("warning"), std::string::npos) << quiet.err;
+}
+
 TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
 {
     writeMidi("good.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}, {960, {0x80, 60, 0}}}});

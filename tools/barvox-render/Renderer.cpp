@@ -208,12 +208,15 @@ void Renderer::run()
         if (b == 0)
             for (const auto& [id, value] : initial)
                 block.inParams.add(id, 0, value);
+        const size_t firstInBlock = next;
         while (next < schedule.size() && schedule[next].sample < start + blockSize)
         {
             const auto offset = static_cast<int32>(schedule[next].sample - start);
             deliver(*schedule[next].message, offset, block);
             ++next;
         }
+        if (next - firstInBlock > kPluginEventsPerBlock)
+            ++counts.crowdedBlocks;
         Vst::ProcessData& data = block.prepare(blockSize);
         data.processMode = Vst::kOffline;
         fillContext(block.context, start);

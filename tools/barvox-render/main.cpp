@@ -224,6 +224,11 @@ int main(int argc, char** argv)
                      "barvox-render: not given to the plug-in: %zu system-exclusive, %zu meta, "
                      "%zu program-change, %zu unmapped\n",
                      song.sysexCount, song.otherMetaCount, s.programChanges, s.unmapped);
+    if (s.crowdedBlocks > 0)
+        std::fprintf(stderr,
+                     "barvox-render: warning: %lld blocks carried more than %zu messages, more "
+                     "than the plug-in takes in one block; a smaller --block keeps them all\n",
+                     static_cast<long long>(s.crowdedBlocks), kPluginEventsPerBlock);
     if (s.unknownOut > 0)
         std::fprintf(stderr, "barvox-render: %zu output events with no MIDI form were left out\n",
                      s.unknownOut);
