@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace mfk::platform {
+namespace mfk::platform
+{
 
 // Full path of the module (shared library) that holds this code, UTF-8; empty when unknown.
 // handle is the module handle the entry point stored (may be null on Linux).

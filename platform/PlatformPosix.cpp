@@ -4,7 +4,8 @@
 #include <sched.h>
 #include <sys/stat.h>
 
-namespace mfk::platform {
+namespace mfk::platform
+{
 
 std::string moduleFilePath(void* /*handle*/)
 {
@@ -17,12 +18,20 @@ std::string moduleFilePath(void* /*handle*/)
 
 bool pathExists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0;
 }
 
-bool isPathSeparator(char c) { return c == '/'; }
+bool isPathSeparator(char c)
+{
+    return c == '/';
+}
 
-void yieldThread() { sched_yield(); }
+void yieldThread()
+{
+    sched_yield();
+}
 
 } // namespace mfk::platform

@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
-namespace mfk::platform {
+namespace mfk::platform
+{
 
-namespace {
+namespace
+{
 std::string toUtf8(const wchar_t* text)
 {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -35,8 +37,14 @@ bool pathExists(const std::string& path)
     return GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
+bool isPathSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
-void yieldThread() { SwitchToThread(); }
+void yieldThread()
+{
+    SwitchToThread();
+}
 
 } // namespace mfk::platform

@@ -3,7 +3,8 @@
 
 #include "pluginterfaces/base/funknown.h"
 
-namespace vxm::barvox {
+namespace vxm::barvox
+{
 
 inline const Steinberg::FUID kProcessorUid(0xE4913C5A, 0xB827064D, 0xA19F73C2, 0x48E0156B);
 inline const Steinberg::FUID kControllerUid(0x7A0ED193, 0x2F64C84B, 0x8E35B719, 0xF0A6522D);

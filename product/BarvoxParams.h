@@ -7,25 +7,27 @@
 #include <array>
 #include <cstddef>
 
-namespace vxm::barvox {
+namespace vxm::barvox
+{
 
 constexpr int kDrawbars = 9;
 constexpr int kRangeStarts = 8;
 
-constexpr uint32_t kParamDrawbarA = 100;    // + drawbar index
-constexpr uint32_t kParamDrawbarB = 110;    // + drawbar index
+constexpr uint32_t kParamDrawbarA = 100; // + drawbar index
+constexpr uint32_t kParamDrawbarB = 110; // + drawbar index
 constexpr uint32_t kParamFirstCc = 120;
-constexpr uint32_t kParamRangeStart = 121;  // + range index
-constexpr uint32_t kParamIn = 130;          // + drawbar index
+constexpr uint32_t kParamRangeStart = 121; // + range index
+constexpr uint32_t kParamIn = 130;         // + drawbar index
 
-namespace detail {
+namespace detail
+{
 template <size_t N>
 constexpr mfk::ParamDef row(uint32_t id, const char16_t (&name)[N], mfk::ParamKind kind,
                             double minValue, double maxValue, double defaultValue,
                             mfk::ParamDispatch dispatch, mfk::ParamAccess access)
 {
-    return {id, name, N - 1, u"", 0, kind, minValue, maxValue, 1.0, defaultValue, dispatch, 0,
-            access};
+    return {id,       name, N - 1,        u"",      0, kind,  minValue,
+            maxValue, 1.0,  defaultValue, dispatch, 0, access};
 }
 constexpr auto S = mfk::ParamKind::Stepped;
 constexpr auto Sampled = mfk::ParamDispatch::Sampled;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
-namespace mfk {
-namespace {
+namespace mfk
+{
+namespace
+{
 
 // Comparisons are written so that NaN passes through unchanged: callers test for it.
 double clampNan(double v, double lo, double hi)

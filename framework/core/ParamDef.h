@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace mfk {
+namespace mfk
+{
 
 enum class ParamKind : uint8_t
 {

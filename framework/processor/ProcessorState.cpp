@@ -2,8 +2,10 @@
 
 #include <cstring>
 
-namespace mfk {
-namespace {
+namespace mfk
+{
+namespace
+{
 
 using Steinberg::int32;
 using Steinberg::kResultFalse;

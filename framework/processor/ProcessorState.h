@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace mfk {
+namespace mfk
+{
 
 constexpr uint32_t kStateCode = 0x4D464B53; // bytes "SKFM", little-endian
 constexpr uint32_t kStateVersion = 1;

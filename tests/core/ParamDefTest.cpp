@@ -11,12 +11,27 @@ using namespace mfk;
 using vxm::barvox::findParam;
 using vxm::barvox::kParams;
 
-namespace {
-const ParamDef& row(uint32_t id) { return *findParam(id); }
+namespace
+{
+const ParamDef& row(uint32_t id)
+{
+    return *findParam(id);
+}
 
 ParamDef makeRow(ParamKind kind, double minValue, double maxValue, double step, double def)
 {
-    return {1, u"X", 1, u"", 0, kind, minValue, maxValue, step, def, ParamDispatch::Sampled, 0,
+    return {1,
+            u"X",
+            1,
+            u"",
+            0,
+            kind,
+            minValue,
+            maxValue,
+            step,
+            def,
+            ParamDispatch::Sampled,
+            0,
             ParamAccess::Automatable};
 }
 } // namespace
@@ -44,7 +59,8 @@ TEST(ParamTable, StepCountsOfTheGroups)
 
 TEST(ParamTable, TitlesAndDefaultsFollowTheFootages)
 {
-    const char* footages[] = {"16'", "5 1/3'", "8'", "4'", "2 2/3'", "2'", "1 3/5'", "1 1/3'", "1'"};
+    const char* footages[] = {"16'", "5 1/3'", "8'",     "4'", "2 2/3'",
+                              "2'",  "1 3/5'", "1 1/3'", "1'"};
     for (int i = 0; i < 9; ++i)
     {
         const auto& a = row(100 + i);
@@ -66,9 +82,17 @@ TEST(ParamRules, PlainFromNormalized)
         double normalized;
         int32_t plain;
     } cases[] = {
-        {100, -0.3, 0}, {100, 1.7, 8}, {100, 0.5, 4}, {121, 0.0, 1},
-        {121, 1.0, 127}, {121, 31.0 / 126, 32}, {120, 22.0 / 127, 22}, {130, 0.0, -1},
-        {130, 1.0, 8}, {130, 5.0 / 9, 4}, {100, std::numeric_limits<double>::quiet_NaN(), 0},
+        {100, -0.3, 0},
+        {100, 1.7, 8},
+        {100, 0.5, 4},
+        {121, 0.0, 1},
+        {121, 1.0, 127},
+        {121, 31.0 / 126, 32},
+        {120, 22.0 / 127, 22},
+        {130, 0.0, -1},
+        {130, 1.0, 8},
+        {130, 5.0 / 9, 4},
+        {100, std::numeric_limits<double>::quiet_NaN(), 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(plainFromNormalized(row(c.id), c.normalized), c.plain)
@@ -83,9 +107,9 @@ TEST(ParamRules, NormalizedFromPlain)
         double plain;
         double normalized;
     } cases[] = {
-        {100, 4, 0.5}, {123, 32, 31.0 / 126}, {120, 22, 22.0 / 127}, {120, 22.4, 22.0 / 127},
-        {120, 200, 1.0}, {130, -1, 0.0}, {130, -5, 0.0}, {130, 8, 1.0}, {130, 12, 1.0},
-        {130, 3, 4.0 / 9},
+        {100, 4, 0.5},   {123, 32, 31.0 / 126}, {120, 22, 22.0 / 127}, {120, 22.4, 22.0 / 127},
+        {120, 200, 1.0}, {130, -1, 0.0},        {130, -5, 0.0},        {130, 8, 1.0},
+        {130, 12, 1.0},  {130, 3, 4.0 / 9},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(normalizedFromPlain(row(c.id), c.plain), c.normalized)

@@ -12,7 +12,8 @@
 #define MFK_OBSERVE_MALLOC 1
 #endif
 
-namespace {
+namespace
+{
 
 thread_local int armed = 0;
 thread_local mfk::test::RealtimeCounts counts;
@@ -40,10 +41,17 @@ template <typename Fn> Fn next(const char* name)
 
 } // namespace
 
-namespace mfk::test {
+namespace mfk::test
+{
 
-RealtimeScope::RealtimeScope() : start(::counts) { ++armed; }
-RealtimeScope::~RealtimeScope() { --armed; }
+RealtimeScope::RealtimeScope() : start(::counts)
+{
+    ++armed;
+}
+RealtimeScope::~RealtimeScope()
+{
+    --armed;
+}
 
 RealtimeCounts RealtimeScope::counts() const
 {
@@ -54,63 +62,68 @@ RealtimeCounts RealtimeScope::counts() const
     return now;
 }
 
-bool observesMalloc() { return MFK_OBSERVE_MALLOC != 0; }
+bool observesMalloc()
+{
+    return MFK_OBSERVE_MALLOC != 0;
+}
 
 } // namespace mfk::test
 
 // ---- allocation functions ---------------------------------------------------------------------
 
 #if MFK_OBSERVE_MALLOC
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
+extern "C"
+{
+    void* __libc_malloc(size_t);
+    void* __libc_calloc(size_t, size_t);
+    void* __libc_realloc(void*, size_t);
+    void* __libc_memalign(size_t, size_t);
+    void __libc_free(void*);
 
-void* malloc(size_t size)
-{
-    noteAlloc();
-    return __libc_malloc(size);
-}
-void* calloc(size_t n, size_t size)
-{
-    noteAlloc();
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t size)
-{
-    noteAlloc();
-    return __libc_realloc(p, size);
-}
-void* memalign(size_t alignment, size_t size)
-{
-    noteAlloc();
-    return __libc_memalign(alignment, size);
-}
-void* aligned_alloc(size_t alignment, size_t size)
-{
-    noteAlloc();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, size_t alignment, size_t size)
-{
-    noteAlloc();
-    void* p = __libc_memalign(alignment, size);
-    if (!p)
-        return 12; // ENOMEM
-    *out = p;
-    return 0;
-}
-void free(void* p)
-{
-    noteFree(p);
-    __libc_free(p);
-}
+    void* malloc(size_t size)
+    {
+        noteAlloc();
+        return __libc_malloc(size);
+    }
+    void* calloc(size_t n, size_t size)
+    {
+        noteAlloc();
+        return __libc_calloc(n, size);
+    }
+    void* realloc(void* p, size_t size)
+    {
+        noteAlloc();
+        return __libc_realloc(p, size);
+    }
+    void* memalign(size_t alignment, size_t size)
+    {
+        noteAlloc();
+        return __libc_memalign(alignment, size);
+    }
+    void* aligned_alloc(size_t alignment, size_t size)
+    {
+        noteAlloc();
+        return __libc_memalign(alignment, size);
+    }
+    int posix_memalign(void** out, size_t alignment, size_t size)
+    {
+        noteAlloc();
+        void* p = __libc_memalign(alignment, size);
+        if (!p)
+            return 12; // ENOMEM
+        *out = p;
+        return 0;
+    }
+    void free(void* p)
+    {
+        noteFree(p);
+        __libc_free(p);
+    }
 }
 #endif
 
-namespace {
+namespace
+{
 void* allocate(size_t size)
 {
     noteAlloc();
@@ -137,8 +150,14 @@ void release(void* p)
 } // namespace
 
 // The inner malloc call is counted again when malloc is observed; scopes only ask for zero.
-void* operator new(size_t size) { return allocate(size); }
-void* operator new[](size_t size) { return allocate(size); }
+void* operator new(size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](size_t size)
+{
+    return allocate(size);
+}
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
     try
@@ -154,44 +173,75 @@ void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
 {
     return operator new(size, tag);
 }
-void* operator new(size_t size, std::align_val_t a) { return allocateAligned(size, a); }
-void* operator new[](size_t size, std::align_val_t a) { return allocateAligned(size, a); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, size_t) noexcept { release(p); }
-void operator delete[](void* p, size_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { release(p); }
+void* operator new(size_t size, std::align_val_t a)
+{
+    return allocateAligned(size, a);
+}
+void* operator new[](size_t size, std::align_val_t a)
+{
+    return allocateAligned(size, a);
+}
+void operator delete(void* p) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p) noexcept
+{
+    release(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    release(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept
+{
+    release(p);
+}
 
 // ---- lock entry points ------------------------------------------------------------------------
 
-extern "C" {
-int pthread_mutex_lock(pthread_mutex_t* m)
+extern "C"
 {
-    static auto real = next<int (*)(pthread_mutex_t*)>("pthread_mutex_lock");
-    noteLock();
-    return real(m);
-}
-int pthread_mutex_trylock(pthread_mutex_t* m)
-{
-    static auto real = next<int (*)(pthread_mutex_t*)>("pthread_mutex_trylock");
-    noteLock();
-    return real(m);
-}
-int pthread_rwlock_rdlock(pthread_rwlock_t* l)
-{
-    static auto real = next<int (*)(pthread_rwlock_t*)>("pthread_rwlock_rdlock");
-    noteLock();
-    return real(l);
-}
-int pthread_rwlock_wrlock(pthread_rwlock_t* l)
-{
-    static auto real = next<int (*)(pthread_rwlock_t*)>("pthread_rwlock_wrlock");
-    noteLock();
-    return real(l);
-}
+    int pthread_mutex_lock(pthread_mutex_t* m)
+    {
+        static auto real = next<int (*)(pthread_mutex_t*)>("pthread_mutex_lock");
+        noteLock();
+        return real(m);
+    }
+    int pthread_mutex_trylock(pthread_mutex_t* m)
+    {
+        static auto real = next<int (*)(pthread_mutex_t*)>("pthread_mutex_trylock");
+        noteLock();
+        return real(m);
+    }
+    int pthread_rwlock_rdlock(pthread_rwlock_t* l)
+    {
+        static auto real = next<int (*)(pthread_rwlock_t*)>("pthread_rwlock_rdlock");
+        noteLock();
+        return real(l);
+    }
+    int pthread_rwlock_wrlock(pthread_rwlock_t* l)
+    {
+        static auto real = next<int (*)(pthread_rwlock_t*)>("pthread_rwlock_wrlock");
+        noteLock();
+        return real(l);
+    }
 }
 
 // ---- leak checker ----------------------------------------------------------------------------

@@ -5,7 +5,8 @@
 
 #include <cstddef>
 
-namespace mfk::test {
+namespace mfk::test
+{
 
 struct RealtimeCounts
 {

@@ -7,8 +7,10 @@
 #include "public.sdk/source/vst/utility/processcontextrequirements.h"
 #include "public.sdk/source/vst/vstcomponent.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 class AudioEffect : public Component, public IAudioProcessor, public IProcessContextRequirements
 {
@@ -49,8 +51,8 @@ public:
 
     OBJ_METHODS(AudioEffect, Component)
     DEFINE_INTERFACES
-        DEF_INTERFACE(IAudioProcessor)
-        DEF_INTERFACE(IProcessContextRequirements)
+    DEF_INTERFACE(IAudioProcessor)
+    DEF_INTERFACE(IProcessContextRequirements)
     END_DEFINE_INTERFACES(Component)
     REFCOUNT_METHODS(Component)
 

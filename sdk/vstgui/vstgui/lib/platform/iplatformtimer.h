@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 class IPlatformTimerCallback
 {

@@ -3,8 +3,10 @@
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 struct ProcessContextRequirements
 {
