@@ -28,6 +28,7 @@ namespace
 
 using namespace VSTGUI;
 using mfk::test::FakeRunLoop;
+using mfk::test::InputLock;
 using mfk::test::XServer;
 
 constexpr CColor kViewColour(200, 60, 40);
@@ -62,24 +63,6 @@ public:
     int draws = 0;
     std::vector<CPoint> downs;
     std::u32string typed;
-};
-
-// Shares the server's pointer with the other input tests (see X11WindowTest).
-struct InputLock
-{
-    InputLock()
-    {
-        std::string path = std::string("/tmp/mfk-x11-input") + std::getenv("DISPLAY") + ".lock";
-        fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            flock(fd, LOCK_EX);
-    }
-    ~InputLock()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    int fd = -1;
 };
 
 TEST(X11Frame, OpensOnAHostWindowDrawsAndTakesClickAndKeyAtZoomedCoordinates)

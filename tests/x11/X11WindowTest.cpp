@@ -30,6 +30,7 @@ namespace
 
 using namespace VSTGUI;
 using mfk::test::FakeRunLoop;
+using mfk::test::InputLock;
 using mfk::test::XServer;
 
 constexpr uint32_t kFill = 0x3080c0;
@@ -85,30 +86,6 @@ struct Recorder : IPlatformFrameCallback
                 return &s;
         return nullptr;
     }
-};
-
-// The pointer is the server's, shared by every test process on it: tests that send input take
-// turns.
-class InputLock
-{
-public:
-    InputLock()
-    {
-        std::string path = std::string("/tmp/mfk-x11-input") + std::getenv("DISPLAY") + ".lock";
-        fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            flock(fd, LOCK_EX);
-    }
-    ~InputLock()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    InputLock(const InputLock&) = delete;
-    InputLock& operator=(const InputLock&) = delete;
-
-private:
-    int fd = -1;
 };
 
 class X11Window : public ::testing::Test

@@ -9,6 +9,11 @@
 #include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace mfk::test
 {
 
@@ -183,6 +188,21 @@ uint8_t XServer::keycodeOf(uint32_t keysym)
 void XServer::sync()
 {
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+InputLock::InputLock()
+{
+    const char* display = std::getenv("DISPLAY");
+    const std::string path = std::string("/tmp/mfk-x11-input") + (display ? display : "") + ".lock";
+    fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        flock(fd, LOCK_EX);
+}
+
+InputLock::~InputLock()
+{
+    if (fd >= 0)
+        ::close(fd);
 }
 
 } // namespace mfk::test

@@ -46,4 +46,17 @@ private:
     std::vector<xcb_window_t> created;
 };
 
+// Held while a test moves the server's one pointer or types: test processes share the server.
+class InputLock
+{
+public:
+    InputLock();
+    ~InputLock();
+    InputLock(const InputLock&) = delete;
+    InputLock& operator=(const InputLock&) = delete;
+
+private:
+    int fd = -1;
+};
+
 } // namespace mfk::test
