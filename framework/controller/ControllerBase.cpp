@@ -265,6 +265,22 @@ tresult PLUGIN_API ControllerBase::setParamNormalized(ParamID id, ParamValue val
     return kResultOk;
 }
 
+tresult PLUGIN_API ControllerBase::getParamStringByValue(ParamID id, ParamValue value,
+                                                         String128 string)
+{
+    if (!string)
+        return kInvalidArgument;
+    return EditControllerEx1::getParamStringByValue(id, value, string);
+}
+
+tresult PLUGIN_API ControllerBase::getParamValueByString(ParamID id, TChar* string,
+                                                         ParamValue& value)
+{
+    if (!string)
+        return kInvalidArgument;
+    return EditControllerEx1::getParamValueByString(id, string, value);
+}
+
 tresult PLUGIN_API ControllerBase::getMidiControllerAssignment(int32 busIndex, int16 channel,
                                                                CtrlNumber midiControllerNumber,
                                                                ParamID& id)
@@ -371,7 +387,8 @@ tresult ControllerBase::takeCatchSlot(const ParamDef& def, int32 flags)
 double ControllerBase::getPlainValue(const ParamDef& def)
 {
     double v = getParamNormalized(def.id);
-    if (v < 0.0)
+    // The SDK keeps a NaN a host sends; it reads as 0, as the processor reads it.
+    if (!(v >= 0.0))
         v = 0.0;
     else if (v > 1.0)
         v = 1.0;

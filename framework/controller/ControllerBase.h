@@ -41,6 +41,11 @@ public:
     tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
     tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
     tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
+    // The SDK's text conversions, except that a null string is refused instead of used.
+    tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue value,
+                                             Steinberg::Vst::String128 string) override;
+    tresult PLUGIN_API getParamValueByString(ParamID id, Steinberg::Vst::TChar* string,
+                                             ParamValue& value) override;
 
     // IMidiMapping
     tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex,

@@ -258,13 +258,24 @@ TEST(PlainValues, get_plain_value_reads_each_kind_in_its_own_units)
         double plain;
     } cases[] = {
         {product(130), 5.0 / 9, 4.0}, // "In" row -1..8
-        {product(130), 0.0, -1.0},    {product(130), 1.0, 8.0},
-        {product(121), 0.5, 64.0},                                      // range start 1..127
-        {product(121), 1.0, 127.0},   {product(120), 22.0 / 127, 22.0}, // CcNumber
-        {product(120), 1.0, 127.0},   {product(100), 0.5, 4.0},
-        {product(100), 0.56, 4.0},    {product(100), 0.57, 5.0},
-        {level, 0.25, -5.0},          {level, 0.7, 4.0},
-        {power, 0.49, 0.0},           {power, 0.5, 1.0},
+        {product(130), 0.0, -1.0},
+        {product(130), 1.0, 8.0},
+        {product(121), 0.5, 64.0}, // range start 1..127
+        {product(121), 1.0, 127.0},
+        {product(120), 22.0 / 127, 22.0}, // CcNumber
+        {product(120), 1.0, 127.0},
+        {product(100), 0.5, 4.0},
+        {product(100), 0.56, 4.0},
+        {product(100), 0.57, 5.0},
+        {level, 0.25, -5.0},
+        {level, 0.7, 4.0},
+        {power, 0.49, 0.0},
+        {power, 0.5, 1.0},
+        // A NaN the host sent reads as 0 for every kind.
+        {product(130), kNaN, -1.0},
+        {product(100), kNaN, 0.0},
+        {product(120), kNaN, 0.0},
+        {level, kNaN, -10.0},
     };
     Rig<BarvoxController> rig;
     ASSERT_EQ(rig.initialize(), kResultOk);
@@ -335,6 +346,26 @@ TEST(PlainValues, read_only_unknown_and_nan_targets_are_refused_without_an_edit)
         EXPECT_EQ(rig.controller->getParamNormalized(c.def.id), before) << c.def.id;
     }
     EXPECT_TRUE(rig.handler.calls.empty());
+}
+
+TEST(TextConversions, a_null_string_is_refused_and_a_real_one_gets_the_sdk_text)
+{
+    Rig<BarvoxController> rig;
+    ASSERT_EQ(rig.initialize(), kResultOk);
+    for (ParamID id : {100u, 120u, 130u, 0x20000u})
+    {
+        ParamValue value = 0.25;
+        EXPECT_EQ(rig.controller->getParamStringByValue(id, 0.5, nullptr), kInvalidArgument) << id;
+        EXPECT_EQ(rig.controller->getParamValueByString(id, nullptr, value), kInvalidArgument)
+            << id;
+        EXPECT_EQ(value, 0.25) << id;
+    }
+    String128 text = {};
+    ASSERT_EQ(rig.controller->getParamStringByValue(100, 0.5, text), kResultOk);
+    EXPECT_EQ(title(text), u"0.5000");
+    ParamValue value = 0;
+    EXPECT_EQ(rig.controller->getParamValueByString(100, text, value), kResultOk);
+    EXPECT_DOUBLE_EQ(value, 0.5);
 }
 
 TEST(PlainValues, read_only_means_a_registered_parameter_with_the_read_only_flag)
