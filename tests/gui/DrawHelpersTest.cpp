@@ -221,21 +221,39 @@ TEST_F(DrawHelpers, a_large_knob_draws_body_track_value_arc_pointer_and_focus_ri
     EXPECT_EQ(f.at(c.x + 58, c.y), kBackground);
 }
 
-TEST_F(DrawHelpers, a_knob_at_zero_draws_no_value_arc)
+TEST_F(DrawHelpers, a_knob_at_or_below_the_threshold_draws_no_value_arc)
 {
-    OffscreenFixture f(140, 140, kBackground);
-    const CPoint c(70, 70);
-    f.draw(
-        [&](CDrawContext* ctx)
-        {
-            beginVectorDraw(ctx);
-            drawKnob(ctx, CRect(0, 0, 140, 140), 0.001,
-                     KnobStyle{Theme::orange, Theme::text, false});
-        });
-    ASSERT_TRUE(f.render("drawKnob-zero"));
-    const CPoint top = pointOnCircle(c, 48, 0);
-    EXPECT_EQ(f.at(top.x, top.y), Theme::border);
-    EXPECT_EQ(f.at(c.x + 52, c.y), kBackground); // not focused: no ring
+    // The pointer takes the track's colour, so only a value arc can bring orange into the image.
+    // Orange is the one colour here whose red exceeds its green, also when blended.
+    struct Case
+    {
+        double value;
+        bool arc;
+    };
+    for (const Case& c : {Case{0.001, false}, Case{0.002, false}, Case{0.01, true}})
+    {
+        OffscreenFixture f(140, 140, kBackground);
+        const CPoint centre(70, 70);
+        f.draw(
+            [&](CDrawContext* ctx)
+            {
+                beginVectorDraw(ctx);
+                drawKnob(ctx, CRect(0, 0, 140, 140), c.value,
+                         KnobStyle{Theme::orange, Theme::border, false});
+            });
+        ASSERT_TRUE(f.render(c.arc ? "drawKnob-just-above-threshold" : "drawKnob-zero"));
+        int orange = 0;
+        for (int y = 0; y < 140; ++y)
+            for (int x = 0; x < 140; ++x)
+            {
+                const CColor p = f.offscreen->pixel(x, y);
+                orange += p.red > p.green + 20;
+            }
+        EXPECT_EQ(orange > 0, c.arc) << c.value << ": " << orange << " orange pixels";
+        const CPoint top = pointOnCircle(centre, 48, 0);
+        EXPECT_EQ(f.at(top.x, top.y), Theme::border) << c.value;
+        EXPECT_EQ(f.at(centre.x + 52, centre.y), kBackground) << c.value; // not focused: no ring
+    }
 }
 
 TEST_F(DrawHelpers, text_is_drawn_in_its_colour_and_an_empty_text_draws_nothing)
