@@ -221,11 +221,12 @@ TEST(ComponentState, only_the_first_128_entries_count)
 {
     std::vector<StateEntry> entries;
     for (int k = 0; k < 200; ++k)
-        entries.push_back(k < 128 ? StateEntry{100, k / 127.0} : StateEntry{101, 0.125});
+        entries.push_back(k < 128 ? StateEntry{103, k / 127.0} : StateEntry{101, 0.125});
     Rig<BarvoxController> rig;
     ASSERT_EQ(rig.initialize(), kResultOk);
+    ASSERT_EQ(rig.controller->getParamNormalized(103), 0.0);
     EXPECT_EQ(rig.controller->setComponentState(processorState(entries)), kResultOk);
-    EXPECT_DOUBLE_EQ(rig.controller->getParamNormalized(100), 1.0);
+    EXPECT_DOUBLE_EQ(rig.controller->getParamNormalized(103), 1.0); // the 128th entry
     EXPECT_DOUBLE_EQ(rig.controller->getParamNormalized(101), 1.0); // its default
 }
 
