@@ -7,6 +7,8 @@
 
 #include "pluginterfaces/base/funknown.h"
 
+#include <new>
+
 namespace mfk
 {
 
@@ -22,6 +24,10 @@ public:
             try
             {
                 product().resetOutputs();
+            }
+            catch (const std::bad_alloc&)
+            {
+                return Steinberg::kOutOfMemory;
             }
             catch (...)
             {

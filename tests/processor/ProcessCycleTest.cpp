@@ -245,6 +245,23 @@ TEST(ProcessCycle, exceptionLeavesOnlyAudioAndOutputParametersUntilSetActive)
     EXPECT_EQ(h.outputs(), (std::vector<OutEvent>{{3, kNoteOn, 0, 60, 127}}));
 }
 
+TEST(ProcessCycle, exceptionInTheProductsResetBecomesTheResultOfSetActive)
+{
+    const struct
+    {
+        int throwInReset;
+        tresult expected;
+    } cases[] = {{0, kResultOk}, {1, kOutOfMemory}, {2, kInternalError}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.throwInReset);
+        TestHarness h(new TestProduct);
+        h.engine->throwInReset = c.throwInReset;
+        EXPECT_EQ(h.component->setActive(true), c.expected);
+        h.engine->throwInReset = 0;
+    }
+}
+
 TEST(ProcessCycle, nextBlockAfterSetStateDeliversEveryValueInListOrderBeforeEvents)
 {
     TestHarness h(new TestProduct);

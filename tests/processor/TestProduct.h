@@ -5,6 +5,7 @@
 
 #include "framework/processor/PluginBase.h"
 
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,6 +60,10 @@ public:
     }
     void resetOutputs()
     {
+        if (throwInReset == 1)
+            throw std::bad_alloc();
+        if (throwInReset == 2)
+            throw std::runtime_error("reset fault");
         if (logging)
             log.push_back("reset");
     }
@@ -84,6 +89,7 @@ public:
     bool registered = false;
     bool logging = false; // the log allocates: off for the real-time tests
     bool throwInEvents = false;
+    int throwInReset = 0;     // 1: out of memory, 2: any other exception
     double publishValue = -1; // >= 0: published at the start of every event stage
     std::vector<std::string> log;
 };
