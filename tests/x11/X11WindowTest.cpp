@@ -267,6 +267,22 @@ TEST_F(X11Window, EventsQueuedForAClosedWindowAreDropped)
     EXPECT_TRUE(loop->pumpUntil([&] { return !second.draws.empty(); })) << "the other still works";
 }
 
+// Each close of the last window ends the connection, and the next open makes a new one, often
+// at the same address; drawing must not find the old connection's state (an editor that the
+// host closes and opens again).
+TEST_F(X11Window, ReopeningAfterTheLastWindowClosedDrawsEveryTime)
+{
+    for (int round = 0; round < 100; ++round)
+    {
+        Recorder recorder;
+        auto frame = open(recorder, CRect(0, 0, 60, 40));
+        ASSERT_NE(frame, nullptr) << "round " << round;
+        ASSERT_TRUE(loop->pumpUntil([&] { return !recorder.draws.empty(); })) << "round " << round;
+        frame.reset();
+        ASSERT_EQ(loop->eventHandlerCount(), 0u) << "round " << round;
+    }
+}
+
 TEST_F(X11Window, BadParentsAndRefusingLoopsFailCleanly)
 {
     Recorder recorder;

@@ -170,6 +170,7 @@ bool ChildWindow::makeSurfaces(void* visualType, int w, int h)
         surface = nullptr;
         return false;
     }
+    connection->holdCairoDevice(cairo_surface_get_device(surface));
     resizeSurfaces(w, h);
     return true;
 }

@@ -1,6 +1,8 @@
 // The shared xcb connection and its event dispatch.
 #include "x11connection.h"
 
+#include <cairo/cairo.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -90,6 +92,11 @@ Connection::~Connection() noexcept
 {
     leaveRunLoop();
     keys.detach();
+    if (cairoDevice)
+    {
+        cairo_device_finish(cairoDevice);
+        cairo_device_destroy(cairoDevice);
+    }
     xcb_disconnect(connection);
 }
 
@@ -100,6 +107,12 @@ void Connection::leaveRunLoop()
         loop = nullptr;
         leaving->unregisterEventHandler(this);
     }
+}
+
+void Connection::holdCairoDevice(cairo_device_t* device)
+{
+    if (!cairoDevice && device)
+        cairoDevice = cairo_device_reference(device);
 }
 
 bool Connection::alive() const

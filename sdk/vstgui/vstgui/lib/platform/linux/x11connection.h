@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <xcb/xcb.h>
 
+typedef struct _cairo_device cairo_device_t;
+
 namespace VSTGUI
 {
 namespace X11
@@ -39,6 +41,9 @@ public:
     const xcb_screen_t* screenWithRoot(xcb_window_t root) const;
     xcb_visualtype_t* visualType(const xcb_screen_t& screen, xcb_visualid_t visual) const;
     Keyboard& keyboard() { return keys; }
+    // Cairo caches its state per xcb connection; it is finished before the disconnect, or a
+    // later connection at the same address would find the stale state.
+    void holdCairoDevice(cairo_device_t* device);
 
     void addClient(xcb_window_t window, IConnectionClient* client);
     void removeClient(xcb_window_t window);
@@ -56,6 +61,7 @@ private:
     xcb_connection_t* connection;
     SharedPointer<IRunLoop> loop;
     Keyboard keys;
+    cairo_device_t* cairoDevice = nullptr;
     std::recursive_mutex dispatching;
     std::unordered_map<xcb_window_t, IConnectionClient*> clients;
 };
