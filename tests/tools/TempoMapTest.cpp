@@ -45,4 +45,28 @@ TEST(TempoMap, aFileWithoutTempoPlaysAt120)
     EXPECT_DOUBLE_EQ(map.tempoAt(0), 120.0);
 }
 
+TEST(TempoMap, aZeroTempoIsSkippedAndTheOpeningTempoStays)
+{
+    // A damaged file's tempo of 0 at the start left the map empty or starting late.
+    struct Case
+    {
+        std::vector<vxm::barvox::render::TempoChange> changes;
+        int64_t pulse;
+        int64_t sample;
+    };
+    const Case cases[] = {
+        {{{0, 0}}, 480, 24000},
+        {{{0, 0}, {960, 1000000}}, 480, 24000},
+        {{{0, 0}, {960, 1000000}}, 1440, 96000},
+        {{{0, 1000000}, {480, 0}}, 960, 96000},
+    };
+    for (const Case& c : cases)
+    {
+        const TempoMap map(480, 48000, c.changes);
+        EXPECT_EQ(map.sampleAt(0), 0);
+        EXPECT_EQ(map.sampleAt(c.pulse), c.sample) << "pulse " << c.pulse;
+        EXPECT_EQ(map.pulseAt(c.sample), c.pulse) << "sample " << c.sample;
+    }
+}
+
 } // namespace

@@ -21,12 +21,15 @@ int64_t roundedDiv(__int128 num, __int128 den)
 TempoMap::TempoMap(int64_t pulsesPerQuarter, int64_t sampleRate, std::vector<TempoChange> changes)
     : ppq(pulsesPerQuarter), rate(sampleRate)
 {
+    // A tempo of zero has no meaning and is skipped; it must not take the place of the opening
+    // tempo, or the map would start later than pulse 0 (or be empty).
+    changes.erase(std::remove_if(changes.begin(), changes.end(),
+                                 [](const TempoChange& c) { return c.microsPerQuarter <= 0; }),
+                  changes.end());
     if (changes.empty() || changes.front().pulse > 0)
         changes.insert(changes.begin(), {0, kDefaultMicrosPerQuarter});
     for (const TempoChange& c : changes)
     {
-        if (c.microsPerQuarter <= 0)
-            continue;
         if (!segments.empty() && segments.back().pulse == c.pulse)
         {
             segments.back().microsPerQuarter = c.microsPerQuarter; // the later one wins
