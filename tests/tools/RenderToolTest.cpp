@@ -374,17 +374,24 @@ TEST_F(RenderTool, theSummaryCountsEventsInOutAndDrawbarControllers)
 
 TEST_F(RenderTool, aBlockOfferedMoreThanThePluginTakesIsReportedNotHidden)
 {
-    // 1100 notes within one 512-sample block at the start, then one more block of quiet.
-    Track dense;
+    // Within one 512-sample block at the start, then one more block of quiet: 1100 notes, too
+    // many to take in; 200 wheel messages swinging 0..127, which take 1203 drawbar controllers
+    // to send, too many to send.
+    Track notes, wheels;
     for (int i = 0; i < 1100; ++i)
-        dense.push_back({0, {0x90, static_cast<uint8_t>(i % 128), 100}});
-    dense.push_back({960, {0x80, 60, 0}});
-    writeMidi("dense.mid", {dense});
-    const Run crowded = run({path("dense.mid"), "--dump"});
-    ASSERT_EQ(crowded.exitCode, 0) << crowded.err;
-    EXPECT_NE(crowded.err.find("warning: 1 blocks carried more than 992 messages"),
-              std::string::npos)
-        << crowded.err;
+        notes.push_back({0, {0x90, static_cast<uint8_t>(i % 128), 100}});
+    for (int i = 0; i < 200; ++i)
+        wheels.push_back(wheel(0, i % 2 ? 127 : 0));
+    for (Track* t : {&notes, &wheels})
+    {
+        t->push_back({960, {0x80, 60, 0}});
+        writeMidi("dense.mid", {*t});
+        const Run crowded = run({path("dense.mid"), "--dump"});
+        ASSERT_EQ(crowded.exitCode, 0) << crowded.err;
+        EXPECT_NE(crowded.err.find("warning: 1 blocks carried more than 992 messages"),
+                  std::string::npos)
+            << crowded.err;
+    }
 
     writeMidi("sparse.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}}});
     const Run quiet = run({path("sparse.mid"), "--dump"});

@@ -215,12 +215,15 @@ void Renderer::run()
             deliver(*schedule[next].message, offset, block);
             ++next;
         }
-        if (next - firstInBlock > kPluginEventsPerBlock)
-            ++counts.crowdedBlocks;
         Vst::ProcessData& data = block.prepare(blockSize);
         data.processMode = Vst::kOffline;
         fillContext(block.context, start);
         host.process(data);
+        // A full output queue keeps only what stops sound, so the drawbar controllers of a
+        // busy block can be lost on the way out as well as on the way in.
+        if (next - firstInBlock > kPluginEventsPerBlock ||
+            block.outEvents.events().size() >= kPluginEventsPerBlock)
+            ++counts.crowdedBlocks;
         collect(block, start);
         progress.update(static_cast<double>(b + 1) / static_cast<double>(blocks));
     }

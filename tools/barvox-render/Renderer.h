@@ -29,7 +29,7 @@ struct RenderStats
     size_t eventsOut = 0;
     int64_t samples = 0;
     int64_t blocks = 0;
-    int64_t crowdedBlocks = 0; // blocks offered more than the plug-in takes in one block
+    int64_t crowdedBlocks = 0; // blocks offered, or sending, more than the plug-in takes
 };
 
 // Messages the plug-in accepts in one block before it keeps only the ones that stop sound.
