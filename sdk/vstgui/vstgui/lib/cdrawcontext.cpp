@@ -225,6 +225,25 @@ void setSource(cairo_t* cr, const CColor& c, float alpha)
                           c.getNormBlue<double>(), c.getNormAlpha<double>() * alpha);
 }
 
+// Fills and/or strokes the current path by style; the path survives the fill when a stroke
+// follows.
+void paintPath(cairo_t* cr, CDrawStyle style, const CColor& fill, const CColor& frame, float alpha)
+{
+    if (style != kDrawStroked)
+    {
+        setSource(cr, fill, alpha);
+        if (style == kDrawFilledAndStroked)
+            cairo_fill_preserve(cr);
+        else
+            cairo_fill(cr);
+    }
+    if (style != kDrawFilled)
+    {
+        setSource(cr, frame, alpha);
+        cairo_stroke(cr);
+    }
+}
+
 // Whole-pixel coordinates for the integral draw mode; odd stroke widths sit on pixel centres.
 double snap(double v, bool stroke, double width)
 {
@@ -275,19 +294,8 @@ void CDrawContext::drawPolygon(const PointList& points, const CDrawStyle drawSty
     for (size_t i = 1; i < points.size(); ++i)
         cairo_line_to(cr, points[i].x, points[i].y);
     if (drawStyle != kDrawStroked)
-    {
-        cairo_close_path(cr);
-        setSource(cr, state->fillColor, state->globalAlpha);
-        if (drawStyle == kDrawFilledAndStroked)
-            cairo_fill_preserve(cr);
-        else
-            cairo_fill(cr);
-    }
-    if (drawStyle != kDrawFilled)
-    {
-        setSource(cr, state->frameColor, state->globalAlpha);
-        cairo_stroke(cr);
-    }
+        cairo_close_path(cr); // a stroked polygon stays open
+    paintPath(cr, drawStyle, state->fillColor, state->frameColor, state->globalAlpha);
     cairo_restore(cr);
 }
 
@@ -357,19 +365,7 @@ void CDrawContext::drawEllipse(const CRect& rect, const CDrawStyle drawStyle)
     CRect r(rect);
     r.normalize();
     ellipsePath(cr, r);
-    if (drawStyle != kDrawStroked)
-    {
-        setSource(cr, state->fillColor, state->globalAlpha);
-        if (drawStyle == kDrawFilledAndStroked)
-            cairo_fill_preserve(cr);
-        else
-            cairo_fill(cr);
-    }
-    if (drawStyle != kDrawFilled)
-    {
-        setSource(cr, state->frameColor, state->globalAlpha);
-        cairo_stroke(cr);
-    }
+    paintPath(cr, drawStyle, state->fillColor, state->frameColor, state->globalAlpha);
     cairo_restore(cr);
 }
 
