@@ -1,8 +1,8 @@
 // Full redraw of an editor-sized frame full of toolkit shapes and text at the three zoom
 // factors, against a plain Cairo fill of the same surface (the floor).
-#include "framework/gui/DrawHelpers.h"
+#include "framework/gui/controls/DrawHelpers.h"
 #include "framework/gui/Fonts.h"
-#include "framework/gui/Theme.h"
+#include "framework/gui/controls/Theme.h"
 #include "framework/gui/Toolkit.h"
 
 #include "vstgui/lib/cdrawcontext.h"

@@ -1,9 +1,9 @@
 // Pixel probes of the drawing helpers on off-screen frames, and their pure helpers.
-#include "framework/gui/DrawHelpers.h"
+#include "framework/gui/controls/DrawHelpers.h"
 
 #include "GuiTestSupport.h"
 #include "framework/gui/Fonts.h"
-#include "framework/gui/Theme.h"
+#include "framework/gui/controls/Theme.h"
 #include "framework/gui/Toolkit.h"
 
 #include "vstgui/lib/cdrawcontext.h"

@@ -2,10 +2,10 @@
 // minimal concrete control over the toolkit's control base.
 #pragma once
 
-#include "framework/gui/DrawHelpers.h"
+#include "framework/gui/controls/DrawHelpers.h"
 #include "framework/gui/Fonts.h"
-#include "framework/gui/Theme.h"
-#include "framework/gui/VectorControlBase.h"
+#include "framework/gui/controls/Theme.h"
+#include "framework/gui/controls/VectorControlBase.h"
 
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/controls/icontrollistener.h"

@@ -1,7 +1,7 @@
 // The control base: quantisation, value text, stepping by keys and wheel, control rectangle and
 // the listener protocol.
 #include "GuiTestSupport.h"
-#include "framework/gui/Theme.h"
+#include "framework/gui/controls/Theme.h"
 #include "framework/gui/Toolkit.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "framework/gui/VectorControlBase.h"
+#include "framework/gui/controls/VectorControlBase.h"
 
-#include "framework/gui/DrawHelpers.h"
-#include "framework/gui/Theme.h"
+#include "framework/gui/controls/DrawHelpers.h"
+#include "framework/gui/controls/Theme.h"
 
 #include "vstgui/lib/cframe.h"
 

@@ -1,6 +1,6 @@
-#include "framework/gui/DrawHelpers.h"
+#include "framework/gui/controls/DrawHelpers.h"
 
-#include "framework/gui/Theme.h"
+#include "framework/gui/controls/Theme.h"
 
 #include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/cgraphicspath.h"
