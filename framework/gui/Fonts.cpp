@@ -10,12 +10,14 @@ using VSTGUI::SharedPointer;
 
 SharedPointer<CFontDesc> uiFont(double size)
 {
-    return VSTGUI::makeOwned<CFontDesc>(uiFontFamily(), size, VSTGUI::kNormalFace);
+    return VSTGUI::makeOwned<CFontDesc>(VSTGUI::UTF8String(uiFontFamily()), size,
+                                        VSTGUI::kNormalFace);
 }
 
 SharedPointer<CFontDesc> uiBoldFont(double size)
 {
-    return VSTGUI::makeOwned<CFontDesc>(uiFontFamily(), size, VSTGUI::kBoldFace);
+    return VSTGUI::makeOwned<CFontDesc>(VSTGUI::UTF8String(uiFontFamily()), size,
+                                        VSTGUI::kBoldFace);
 }
 
 SharedPointer<CFontDesc> monoFont(double size)

@@ -2,7 +2,7 @@
 
 #include "framework/gui/Toolkit.h"
 
-#include "vstgui/lib/platform/iplatformfactory.h"
+#include "vstgui/lib/platform/platformfactory.h"
 #if defined(_WIN32)
 #include "vstgui/lib/platform/win32/win32factory.h"
 #else

@@ -2,8 +2,8 @@
 #include "VstguiTestSupport.h"
 
 #include "vstgui/lib/cdrawcontext.h"
-#include "vstgui/lib/platform/iplatformfactory.h"
 #include "vstgui/lib/platform/linux/linuxfactory.h"
+#include "vstgui/lib/platform/platformfactory.h"
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <type_traits>
 
 using namespace VSTGUI;
 using vgtest::OffscreenFixture;
@@ -223,6 +225,12 @@ TEST(VstguiDrawContext, contextOnABrokenSurfaceMakesNoPaths)
     EXPECT_EQ(context->createRoundRectGraphicsPath(CRect(0, 0, 5, 5), 2), nullptr);
     context->drawRect(CRect(0, 0, 5, 5), kDrawFilled);
 }
+
+// Code written against the stand-in must also build against VSTGUI, whose UTF8String takes a
+// std::string lvalue only explicitly.
+static_assert(!std::is_convertible_v<const std::string&, VSTGUI::UTF8String>);
+static_assert(std::is_constructible_v<VSTGUI::UTF8String, const std::string&>);
+static_assert(!std::is_constructible_v<VSTGUI::CFontDesc, std::string&, double, int>);
 
 TEST(VstguiPlatformFactory, listsFontFamiliesAndStopsWhenAsked)
 {

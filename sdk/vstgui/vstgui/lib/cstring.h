@@ -15,7 +15,7 @@ public:
     using SizeType = StringType::size_type;
 
     UTF8String(UTF8StringPtr str = nullptr) : string(str ? str : "") {}
-    UTF8String(const std::string& str) : string(str) {}
+    explicit UTF8String(const std::string& str) : string(str) {}
     UTF8String(std::string&& str) noexcept : string(std::move(str)) {}
     UTF8String(const UTF8String&) = default;
     UTF8String(UTF8String&&) noexcept = default;

@@ -2,7 +2,7 @@
 // "Fonts" folder joins the font enumeration.
 #pragma once
 
-#include "../iplatformfactory.h"
+#include "../platformfactory.h"
 
 #include <string>
 

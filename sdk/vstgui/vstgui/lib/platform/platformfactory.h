@@ -10,12 +10,12 @@
 namespace VSTGUI
 {
 
+// Return false to stop the enumeration.
+using FontFamilyCallback = std::function<bool(const std::string&)>;
+
 class IPlatformFactory
 {
 public:
-    // Return false to stop the enumeration.
-    using FontFamilyCallback = std::function<bool(const std::string&)>;
-
     virtual ~IPlatformFactory() noexcept = default;
 
     // Milliseconds of a monotonic clock.
