@@ -12,6 +12,7 @@ packages=(
   fonts-roboto
   xvfb xauth
   libsmf-dev
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
 )
 
 missing=()
