@@ -1,11 +1,13 @@
-// Pixel probes of the Cairo draw context through the off-screen back end, and font families.
+// Pixel probes of the draw context through the off-screen back end, and font families.
 #include "VstguiTestSupport.h"
 
 #include "vstgui/lib/cdrawcontext.h"
-#include "vstgui/lib/platform/linux/linuxfactory.h"
 #include "vstgui/lib/platform/platformfactory.h"
+#if !defined(_WIN32) // the Windows factory has its own tests
+#include "vstgui/lib/platform/linux/linuxfactory.h"
 
 #include <fontconfig/fontconfig.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -235,8 +237,13 @@ static_assert(!std::is_constructible_v<VSTGUI::CFontDesc, std::string&, double, 
 TEST(VstguiPlatformFactory, listsFontFamiliesAndStopsWhenAsked)
 {
     const auto& factory = getPlatformFactory();
+#if defined(_WIN32)
+    ASSERT_NE(factory.asWin32Factory(), nullptr);
+    EXPECT_EQ(factory.asLinuxFactory(), nullptr);
+#else
     ASSERT_NE(factory.asLinuxFactory(), nullptr);
     EXPECT_EQ(factory.asWin32Factory(), nullptr);
+#endif
     int all = 0;
     EXPECT_TRUE(factory.getAllFontFamilies(
         [&](const std::string& name)
@@ -251,6 +258,7 @@ TEST(VstguiPlatformFactory, listsFontFamiliesAndStopsWhenAsked)
     EXPECT_EQ(seen, std::min(all, 2));
 }
 
+#if !defined(_WIN32)
 TEST(VstguiPlatformFactory, resourcePathGainsASlashAndAMissingFontsFolderIsHarmless)
 {
     const auto* linuxFactory = getPlatformFactory().asLinuxFactory();
@@ -303,3 +311,4 @@ TEST(VstguiPlatformFactory, fontsInTheResourceFontsFolderJoinTheToolkitsFonts)
     getPlatformFactory().asLinuxFactory()->setResourcePath("");
     fs::remove_all(root);
 }
+#endif

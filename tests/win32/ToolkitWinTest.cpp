@@ -220,5 +220,5 @@ TEST(Win32Factory, a_fonts_folder_becomes_a_private_collection_and_an_empty_one_
     factory->setResourceBasePath((utf8(empty.resources()) + "\\").c_str());
     EXPECT_TRUE(factory->getResourceFontFamilies().empty());
     VSTGUI::exit();
-    EXPECT_EQ(factory->getDirectWriteFactory(), nullptr);
+    EXPECT_EQ(factory->getResourceBasePath(), "");
 }

@@ -3,6 +3,8 @@
 # start: a fresh Wine prefix at PREFIX and a persistent wineserver for it (so each program starts
 #        in well under a second); fails with a clear message when Wine cannot run at all.
 # run:   one Windows program under that prefix; its exit status is the test's.
+# run-x: the same for a program that draws (Wine's Direct2D needs an X display), failing plainly
+#        when there is none.
 # stop:  ends the prefix's wineserver (CTest runs it as cleanup, also after failures).
 set -uo pipefail
 action=${1:?action} prefix=${2:?prefix}
@@ -43,7 +45,11 @@ start)
   touch "$prefix/.ready"
   echo "Wine prefix ready: $prefix ($("$wine" --version 2>/dev/null))"
   ;;
-run)
+run | run-x)
+  if [ "$action" = run-x ] && [ -z "${DISPLAY:-}" ]; then
+    echo "no X display (DISPLAY is unset): Wine's Direct2D cannot draw; run under Xvfb" >&2
+    exit 1
+  fi
   program=${1:?program}
   shift
   if [ ! -f "$prefix/.ready" ]; then

@@ -276,6 +276,30 @@ std::vector<std::string> privateFamilies()
     return names;
 }
 
+std::wstring resolveFamily(const std::wstring& family)
+{
+    if (has(privateCollection.Get(), family) || has(systemCollection.Get(), family))
+        return family;
+    static const wchar_t* const kMono[] = {L"Consolas", L"Courier New", L"Liberation Mono",
+                                           L"DejaVu Sans Mono"};
+    static const wchar_t* const kSans[] = {L"Segoe UI",        L"Arial",       L"Tahoma",
+                                           L"Liberation Sans", L"DejaVu Sans", L"Roboto"};
+    const bool mono = family == L"Consolas" || family == L"monospace";
+    for (const wchar_t* name :
+         mono ? std::vector<const wchar_t*>(std::begin(kMono), std::end(kMono))
+              : std::vector<const wchar_t*>(std::begin(kSans), std::end(kSans)))
+        if (has(systemCollection.Get(), name) || has(privateCollection.Get(), name))
+            return name;
+    std::string first;
+    eachFamily(systemCollection.Get(),
+               [&](const std::string& name)
+               {
+                   first = name;
+                   return false;
+               });
+    return first.empty() ? family : toWide(first);
+}
+
 IDWriteFontCollection* collectionFor(const std::wstring& family)
 {
     return has(privateCollection.Get(), family) ? privateCollection.Get() : nullptr;

@@ -28,6 +28,11 @@ bool setFontFolder(const std::wstring& folder);
 bool forEachFamily(const std::function<bool(const std::string&)>& emit);
 std::vector<std::string> privateFamilies();
 
+// family when a collection holds it; else the first installed of a list of stand-ins (fixed-pitch
+// ones for "Consolas" and "monospace"), as Windows substitutes a missing face; else the first
+// family the system has.
+std::wstring resolveFamily(const std::wstring& family);
+
 // The collection that holds family (the private one first), null for the system's.
 IDWriteFontCollection* collectionFor(const std::wstring& family);
 

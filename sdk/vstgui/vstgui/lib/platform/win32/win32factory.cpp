@@ -20,8 +20,15 @@ PlatformInstanceHandle moduleInstance = nullptr;
 std::string resourceBasePath;
 ComPtr<ID2D1Factory> d2dFactory;
 ComPtr<IWICImagingFactory> wicFactory;
-// Whether init's CoInitializeEx call must be balanced in exit.
+// Whether a CoInitializeEx call of ours must be balanced in exit.
 bool comStarted = false;
+
+void startCom()
+{
+    // The host's UI thread normally has COM already; S_FALSE counts as a start to balance too.
+    if (!comStarted)
+        comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+}
 } // namespace
 
 uint64_t Win32Factory::getTicks() const noexcept
@@ -35,6 +42,7 @@ bool Win32Factory::getAllFontFamilies(const FontFamilyCallback& callback) const 
         return false;
     try
     {
+        DWriteFonts::start();
         return DWriteFonts::forEachFamily(callback);
     }
     catch (...)
@@ -55,6 +63,7 @@ void Win32Factory::setResourceBasePath(const UTF8String& path) const noexcept
         resourceBasePath = path.getString();
         if (!resourceBasePath.empty() && resourceBasePath.back() != '\\')
             resourceBasePath += '\\';
+        DWriteFonts::start();
         if (!resourceBasePath.empty())
             DWriteFonts::setFontFolder(DWriteFonts::toWide(resourceBasePath + "Fonts"));
     }
@@ -80,18 +89,28 @@ std::vector<std::string> Win32Factory::getResourceFontFamilies() const
     return DWriteFonts::privateFamilies();
 }
 
+// Made on first use, as the other back end needs no init before it draws either.
 ID2D1Factory* Win32Factory::getD2DFactory() const noexcept
 {
+    if (!d2dFactory)
+        D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, d2dFactory.ReleaseAndGetAddressOf());
     return d2dFactory.Get();
 }
 
 IDWriteFactory* Win32Factory::getDirectWriteFactory() const noexcept
 {
+    DWriteFonts::start();
     return DWriteFonts::factory();
 }
 
 IWICImagingFactory* Win32Factory::getWICImagingFactory() const noexcept
 {
+    if (!wicFactory)
+    {
+        startCom();
+        CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                         IID_PPV_ARGS(wicFactory.ReleaseAndGetAddressOf()));
+    }
     return wicFactory.Get();
 }
 
@@ -104,12 +123,6 @@ const IPlatformFactory& getPlatformFactory()
 void init(PlatformInstanceHandle instance)
 {
     moduleInstance = instance;
-    // The host's UI thread normally has COM already; S_FALSE counts as a start to balance too.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    comStarted = SUCCEEDED(com);
-    D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, d2dFactory.ReleaseAndGetAddressOf());
-    CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                     IID_PPV_ARGS(wicFactory.ReleaseAndGetAddressOf()));
     DWriteFonts::start();
 }
 

@@ -1,0 +1,96 @@
+#include "d2dimage.h"
+
+#include "../../cdrawcontext.h"
+#include "../platformfactory.h"
+#include "dwritefonts.h"
+#include "win32factory.h"
+
+#include <windows.h>
+
+#include <d2d1.h>
+#include <wincodec.h>
+#include <wrl/client.h>
+
+using Microsoft::WRL::ComPtr;
+
+namespace VSTGUI
+{
+namespace Win32
+{
+
+bool renderImage(int width, int height, const std::function<void(CDrawContext&)>& draw,
+                 Image& image)
+{
+    const auto* factory = getPlatformFactory().asWin32Factory();
+    if (!factory || width <= 0 || height <= 0)
+        return false;
+    ID2D1Factory* d2d = factory->getD2DFactory();
+    IWICImagingFactory* wic = factory->getWICImagingFactory();
+    if (!d2d || !wic)
+        return false;
+    ComPtr<IWICBitmap> bitmap;
+    if (FAILED(wic->CreateBitmap(static_cast<UINT>(width), static_cast<UINT>(height),
+                                 GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, &bitmap)))
+        return false;
+    const auto props = D2D1::RenderTargetProperties(
+        D2D1_RENDER_TARGET_TYPE_DEFAULT,
+        D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96.f, 96.f);
+    ComPtr<ID2D1RenderTarget> target;
+    if (FAILED(d2d->CreateWicBitmapRenderTarget(bitmap.Get(), props, &target)))
+        return false;
+    target->BeginDraw();
+    target->Clear(D2D1::ColorF(0.f, 0.f, 0.f, 0.f));
+    {
+        auto context = owned(new CDrawContext(target.Get(), CRect(0., 0., width, height)));
+        draw(*context);
+    }
+    if (FAILED(target->EndDraw()))
+        return false;
+    target.Reset();
+    Image out;
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    const UINT stride = static_cast<UINT>(width) * 4u;
+    if (FAILED(bitmap->CopyPixels(nullptr, stride, stride * static_cast<UINT>(height),
+                                  reinterpret_cast<BYTE*>(out.pixels.data()))))
+        return false;
+    image = std::move(out);
+    return true;
+}
+
+bool writePNG(const Image& image, const std::string& utf8Path)
+{
+    const auto* factory = getPlatformFactory().asWin32Factory();
+    IWICImagingFactory* wic = factory ? factory->getWICImagingFactory() : nullptr;
+    if (!wic || image.pixels.empty() || utf8Path.empty())
+        return false;
+    const UINT stride = static_cast<UINT>(image.width) * 4u;
+    ComPtr<IWICBitmap> bitmap;
+    if (FAILED(wic->CreateBitmapFromMemory(
+            static_cast<UINT>(image.width), static_cast<UINT>(image.height),
+            GUID_WICPixelFormat32bppPBGRA, stride, stride * static_cast<UINT>(image.height),
+            reinterpret_cast<BYTE*>(const_cast<uint32_t*>(image.pixels.data())), &bitmap)))
+        return false;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> frame;
+    const std::wstring path = DWriteFonts::toWide(utf8Path);
+    if (FAILED(wic->CreateStream(&stream)) ||
+        FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
+        FAILED(wic->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) ||
+        FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+        FAILED(encoder->CreateNewFrame(&frame, nullptr)) || FAILED(frame->Initialize(nullptr)) ||
+        FAILED(frame->SetSize(static_cast<UINT>(image.width), static_cast<UINT>(image.height))))
+        return false;
+    // PNG keeps straight alpha: WIC converts from the premultiplied source.
+    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+    if (FAILED(frame->SetPixelFormat(&format)) ||
+        FAILED(frame->WriteSource(bitmap.Get(), nullptr)) || FAILED(frame->Commit()) ||
+        FAILED(encoder->Commit()))
+        return false;
+    return true;
+}
+
+} // namespace Win32
+} // namespace VSTGUI
