@@ -1,0 +1,290 @@
+// A CFrame opened on a real HWND under Wine (on the Xvfb display) as a host opens an editor:
+// the child window shows the frame's views, and a click, a drag, a wheel turn and a key sent
+// as hardware input reach the view at the frame's zoomed coordinates; timers run on the
+// thread's message loop.
+#include "vstgui/lib/cdrawcontext.h"
+#include "vstgui/lib/cframe.h"
+#include "vstgui/lib/cview.h"
+#include "vstgui/lib/cvstguitimer.h"
+#include "vstgui/lib/events.h"
+#include "vstgui/lib/platform/win32/d2dimage.h"
+#include "vstgui/lib/platform/win32/win32platform.h"
+#include "vstgui/lib/vstguiinit.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace VSTGUI;
+
+constexpr CColor kViewColour(200, 60, 40);
+constexpr uint32_t kViewPixel = 0xc83c28;
+constexpr CColor kBackground(40, 70, 50);
+constexpr uint32_t kBackgroundPixel = 0x284632;
+
+class ProbeView : public CView
+{
+public:
+    explicit ProbeView(const CRect& size) : CView(size) { setWantsFocus(true); }
+
+    void draw(CDrawContext* context) override
+    {
+        context->setFillColor(kViewColour);
+        context->drawRect(getViewSize(), kDrawFilled);
+        ++draws;
+        setDirty(false);
+    }
+    void onMouseDownEvent(MouseDownEvent& event) override
+    {
+        downs.push_back(event.mousePosition);
+        event.consumed = true;
+    }
+    void onMouseMoveEvent(MouseMoveEvent& event) override
+    {
+        if (event.buttonState.isLeft())
+            drags.push_back(event.mousePosition);
+        event.consumed = true;
+    }
+    void onMouseUpEvent(MouseUpEvent& event) override
+    {
+        ups.push_back(event.mousePosition);
+        event.consumed = true;
+    }
+    void onMouseWheelEvent(MouseWheelEvent& event) override
+    {
+        wheels.push_back(event.mousePosition);
+        wheelDelta += event.deltaY;
+        event.consumed = true;
+    }
+    void onKeyboardEvent(KeyboardEvent& event) override
+    {
+        if (event.type == EventType::KeyDown)
+            typed.push_back(event.character ? event.character : U'?');
+        event.consumed = true;
+    }
+
+    int draws = 0;
+    std::vector<CPoint> downs, drags, ups, wheels;
+    double wheelDelta = 0.;
+    std::u32string typed;
+};
+
+bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000)
+{
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    while (!done())
+    {
+        if (GetTickCount64() > end)
+            return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
+// The host's window: a plain top-level window at a known place on the screen.
+class HostWindow
+{
+public:
+    HostWindow(int x, int y, int w, int h)
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"HostWindowForTests";
+        RegisterClassW(&wc);
+        // A popup: no frame or title bar, so client and window origins agree.
+        hwnd = CreateWindowExW(0, wc.lpszClassName, L"host", WS_POPUP | WS_VISIBLE, x, y, w, h,
+                               nullptr, nullptr, wc.hInstance, nullptr);
+        SetForegroundWindow(hwnd);
+    }
+    ~HostWindow() { DestroyWindow(hwnd); }
+    HWND hwnd = nullptr;
+};
+
+void mouse(DWORD flags, int x = 0, int y = 0, DWORD data = 0)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    in.mi.mouseData = data;
+    if (flags & MOUSEEVENTF_ABSOLUTE)
+    {
+        in.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        in.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    }
+    SendInput(1, &in, sizeof(in));
+}
+
+void key(WORD vk, bool down)
+{
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &in, sizeof(in));
+}
+
+// The window's pixels as the screen shows them, 0xRRGGBB.
+struct Capture
+{
+    explicit Capture(HWND hwnd)
+    {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        image.width = r.right;
+        image.height = r.bottom;
+        image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+        HDC dc = GetDC(hwnd);
+        HDC mem = CreateCompatibleDC(dc);
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = image.width;
+        bi.bmiHeader.biHeight = -image.height;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(mem, dib);
+        BitBlt(mem, 0, 0, image.width, image.height, dc, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* p = static_cast<const uint32_t*>(bits);
+        for (size_t i = 0; i < image.pixels.size(); ++i)
+            image.pixels[i] = p[i] | 0xFF000000u; // opaque, as the window shows it
+        SelectObject(mem, old);
+        DeleteObject(dib);
+        DeleteDC(mem);
+        ReleaseDC(hwnd, dc);
+    }
+    uint32_t at(int x, int y) const
+    {
+        return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
+    }
+    Win32::Image image;
+};
+
+} // namespace
+
+TEST(Win32Frame, OpensOnAHostWindowDrawsAndTakesInputAtZoomedCoordinates)
+{
+    constexpr int kParentX = 60, kParentY = 50;
+    HostWindow host(kParentX, kParentY, 400, 300);
+    ASSERT_NE(host.hwnd, nullptr);
+    VSTGUI::init(GetModuleHandleW(nullptr));
+
+    auto* frame = new CFrame(CRect(0, 0, 200, 120), nullptr);
+    frame->setBackgroundColor(kBackground);
+    frame->setZoom(1.5);
+    frame->setSize(300, 180);
+    auto* view = new ProbeView(CRect(20, 20, 120, 80));
+    frame->addView(view);
+
+    EXPECT_FALSE(frame->open(host.hwnd, PlatformType::kX11EmbedWindowID));
+    ASSERT_TRUE(frame->open(host.hwnd, PlatformType::kHWND));
+    frame->setFocusView(view); // views are attached once the frame is open
+    auto* win32 = dynamic_cast<Win32::IWin32Frame*>(frame->getPlatformFrame());
+    ASSERT_NE(win32, nullptr);
+    const HWND child = static_cast<HWND>(win32->getHWND());
+    EXPECT_EQ(GetParent(child), host.hwnd);
+    RECT client;
+    GetClientRect(child, &client);
+    EXPECT_EQ(client.right, 300);
+    EXPECT_EQ(client.bottom, 180);
+
+    ASSERT_TRUE(pumpUntil([&] { return view->draws > 0; }));
+    // The view covers base units 20..120 x 20..80, device pixels 30..180 x 30..120.
+    ASSERT_TRUE(pumpUntil([&] { return Capture(child).at(105, 75) == kViewPixel; }));
+    const Capture shown(child);
+    EXPECT_EQ(shown.at(178, 118), kViewPixel);
+    EXPECT_EQ(shown.at(15, 15), kBackgroundPixel);
+    EXPECT_EQ(shown.at(183, 123), kBackgroundPixel);
+    EXPECT_TRUE(Win32::writePNG(shown.image, MFK_TEST_IMAGE_DIR "/win32-frame-zoom-150.png"));
+
+    // Device pixel (60, 45) is base unit (40, 30); a drag to (90, 75) is (60, 50).
+    mouse(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE, kParentX + 60, kParentY + 45);
+    mouse(MOUSEEVENTF_LEFTDOWN);
+    mouse(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE, kParentX + 90, kParentY + 75);
+    mouse(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(pumpUntil([&] { return !view->ups.empty(); }));
+    ASSERT_EQ(view->downs.size(), 1u);
+    EXPECT_EQ(view->downs[0], CPoint(40, 30));
+    ASSERT_FALSE(view->drags.empty());
+    EXPECT_EQ(view->drags.back(), CPoint(60, 50));
+    EXPECT_EQ(view->ups[0], CPoint(60, 50));
+    EXPECT_EQ(GetFocus(), child) << "a click gives the editor the keyboard";
+
+    key('A', true);
+    key('A', false);
+    key(VK_RETURN, true);
+    key(VK_RETURN, false);
+    ASSERT_TRUE(pumpUntil([&] { return view->typed.size() >= 2; }));
+    EXPECT_EQ(view->typed, U"a?");
+
+    // The wheel message carries screen coordinates; the view gets the zoomed client point.
+    mouse(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE, kParentX + 75, kParentY + 60);
+    mouse(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(-WHEEL_DELTA));
+    ASSERT_TRUE(pumpUntil([&] { return !view->wheels.empty(); }));
+    EXPECT_EQ(view->wheels[0], CPoint(50, 40));
+    EXPECT_EQ(view->wheelDelta, -1.);
+
+    // A timer of the editor fires from the message loop and outlives the frame it served.
+    int ticks = 0;
+    auto timer = makeOwned<CVSTGUITimer>([&](CVSTGUITimer*) { ++ticks; }, 20, true);
+    frame->close();
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_TRUE(pumpUntil([&] { return ticks >= 2; }));
+    timer->stop();
+    const int stopped = ticks;
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(ticks, stopped);
+    timer = nullptr;
+    VSTGUI::exit();
+}
+
+TEST(Win32Frame, OpenOnSomethingThatIsNoWindowReportsFailure)
+{
+    VSTGUI::init(GetModuleHandleW(nullptr));
+    auto* frame = new CFrame(CRect(0, 0, 100, 100), nullptr);
+    EXPECT_FALSE(frame->open(reinterpret_cast<void*>(uintptr_t{0x7ffffffe}), PlatformType::kHWND));
+    EXPECT_FALSE(frame->open(nullptr, PlatformType::kHWND));
+    EXPECT_EQ(frame->getPlatformFrame(), nullptr);
+    frame->close();
+    VSTGUI::exit();
+}
+
+TEST(Win32Keys, VirtualKeysMapAsTheX11BackEndMapsKeysyms)
+{
+    struct Case
+    {
+        unsigned vk;
+        bool extended;
+        VirtualKey expected;
+    };
+    const Case cases[] = {
+        {VK_RETURN, false, VirtualKey::Return},
+        {VK_RETURN, true, VirtualKey::Enter},
+        {VK_BACK, false, VirtualKey::Back},
+        {VK_ESCAPE, false, VirtualKey::Escape},
+        {VK_F1, false, VirtualKey::F1},
+        {VK_F12, false, VirtualKey::F12},
+        {VK_NUMPAD7, false, VirtualKey::NumPad7},
+        {VK_PRIOR, false, VirtualKey::PageUp},
+        {VK_SHIFT, false, VirtualKey::ShiftModifier},
+        {'A', false, VirtualKey::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Win32::virtualKeyOf(c.vk, c.extended), c.expected) << c.vk;
+}
