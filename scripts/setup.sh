@@ -13,6 +13,7 @@ packages=(
   xvfb xauth
   libsmf-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
+  libgl1-mesa-dri
 )
 
 missing=()

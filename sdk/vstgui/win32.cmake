@@ -1,6 +1,7 @@
 # The stand-in's Windows build: the platform-neutral core, drawn with Direct2D and DirectWrite,
 # shown in a child window of the host's HWND or rendered off-screen into a WIC bitmap.
 set(VSTGUI_WIN32_SOURCES
+    vstgui/lib/cdrawcontextstate.cpp
     vstgui/lib/cdrawdefs.cpp
     vstgui/lib/cfont.cpp
     vstgui/lib/cframe.cpp

@@ -4,6 +4,7 @@
 #include "../../cdrawcontext.h"
 
 #include "../common/cairotext.h"
+#include "../common/drawcontextstate.h"
 #include "dwritefonts.h"
 #include "dwritetext.h"
 #include "win32factory.h"
@@ -310,21 +311,6 @@ double snap(double v, bool stroke, double width)
 
 } // namespace
 
-struct CDrawContext::State
-{
-    CColor fillColor{kWhiteCColor};
-    CColor frameColor{kBlackCColor};
-    CColor fontColor{kBlackCColor};
-    CCoord lineWidth{1.};
-    CLineStyle lineStyle{kLineSolid};
-    CDrawMode drawMode{kAliasing};
-    SharedPointer<CFontDesc> font{kSystemFont};
-    float globalAlpha{1.f};
-    // In device pixels.
-    CRect clipRect;
-    CGraphicsTransform transform;
-};
-
 namespace
 {
 
@@ -366,19 +352,6 @@ ComPtr<ID2D1Factory> factoryOf(ID2D1RenderTarget* target)
 
 } // namespace
 
-CDrawContext::Transform::Transform(CDrawContext& context, const CGraphicsTransform& transformation)
-    : context(context), pushed(!transformation.isInvariant())
-{
-    if (pushed)
-        context.pushTransform(transformation);
-}
-
-CDrawContext::Transform::~Transform() noexcept
-{
-    if (pushed)
-        context.popTransform();
-}
-
 CDrawContext::CDrawContext(ID2D1RenderTarget* target, const CRect& surfaceRect, double scaleFactor)
     : target(target), surfaceRect(surfaceRect), scaleFactor(scaleFactor > 0. ? scaleFactor : 1.),
       state(std::make_unique<State>())
@@ -397,35 +370,6 @@ CDrawContext::~CDrawContext() noexcept
 bool CDrawContext::ready() const
 {
     return target != nullptr;
-}
-
-void CDrawContext::pushTransform(const CGraphicsTransform& transformation)
-{
-    transformStack.push_back(state->transform);
-    state->transform = state->transform * transformation;
-}
-
-void CDrawContext::popTransform()
-{
-    if (transformStack.empty())
-        return;
-    state->transform = transformStack.back();
-    transformStack.pop_back();
-}
-
-const CGraphicsTransform& CDrawContext::getCurrentTransform() const
-{
-    return state->transform;
-}
-
-double CDrawContext::getScaleFactor() const
-{
-    return scaleFactor;
-}
-
-const CRect& CDrawContext::getAbsoluteClipRect() const
-{
-    return state->clipRect;
 }
 
 // Sets up the target for one primitive: the device clip (pushed; the caller pops it), then the
@@ -473,11 +417,6 @@ void paint(ID2D1RenderTarget* target, PathBuilder& path, CDrawStyle style, const
 
 } // namespace
 
-void CDrawContext::drawLine(const LinePair& line)
-{
-    drawLine(line.first, line.second);
-}
-
 void CDrawContext::drawLine(const CPoint& start, const CPoint& end)
 {
     if (!ready())
@@ -496,12 +435,6 @@ void CDrawContext::drawLine(const CPoint& start, const CPoint& end)
     paint(target, path, kDrawStroked, state->fillColor, state->frameColor, state->globalAlpha,
           state->lineWidth, state->lineStyle);
     target->PopAxisAlignedClip();
-}
-
-void CDrawContext::drawLines(const LineList& lines)
-{
-    for (const auto& line : lines)
-        drawLine(line);
 }
 
 void CDrawContext::drawPolygon(const PointList& points, const CDrawStyle drawStyle)
@@ -625,106 +558,6 @@ void CDrawContext::clearRect(const CRect& rect)
     target->PopAxisAlignedClip();
 }
 
-void CDrawContext::setLineStyle(const CLineStyle& style)
-{
-    state->lineStyle = style;
-}
-const CLineStyle& CDrawContext::getLineStyle() const
-{
-    return state->lineStyle;
-}
-void CDrawContext::setLineWidth(CCoord width)
-{
-    state->lineWidth = width > 0. ? width : 0.;
-}
-CCoord CDrawContext::getLineWidth() const
-{
-    return state->lineWidth;
-}
-void CDrawContext::setDrawMode(CDrawMode mode)
-{
-    state->drawMode = mode;
-}
-CDrawMode CDrawContext::getDrawMode() const
-{
-    return state->drawMode;
-}
-void CDrawContext::setFillColor(const CColor& color)
-{
-    state->fillColor = color;
-}
-CColor CDrawContext::getFillColor() const
-{
-    return state->fillColor;
-}
-void CDrawContext::setFrameColor(const CColor& color)
-{
-    state->frameColor = color;
-}
-CColor CDrawContext::getFrameColor() const
-{
-    return state->frameColor;
-}
-void CDrawContext::setFontColor(const CColor& color)
-{
-    state->fontColor = color;
-}
-CColor CDrawContext::getFontColor() const
-{
-    return state->fontColor;
-}
-void CDrawContext::setGlobalAlpha(float newAlpha)
-{
-    state->globalAlpha = std::clamp(newAlpha, 0.f, 1.f);
-}
-float CDrawContext::getGlobalAlpha() const
-{
-    return state->globalAlpha;
-}
-
-void CDrawContext::setClipRect(const CRect& clip)
-{
-    CRect r(clip);
-    state->transform.transform(r);
-    r.bound(surfaceRect);
-    state->clipRect = r;
-}
-
-CRect& CDrawContext::getClipRect(CRect& clip) const
-{
-    clip = state->clipRect;
-    state->transform.inverse().transform(clip);
-    clip.normalize();
-    return clip;
-}
-
-void CDrawContext::resetClipRect()
-{
-    state->clipRect = surfaceRect;
-}
-
-void CDrawContext::setFont(const CFontRef font, const CCoord& size, const int32_t& style)
-{
-    if (!font)
-        return;
-    if (size <= 0. && style < 0)
-    {
-        state->font = font;
-        return;
-    }
-    auto copy = makeOwned<CFontDesc>(*font);
-    if (size > 0.)
-        copy->setSize(size);
-    if (style >= 0)
-        copy->setStyle(style);
-    state->font = copy;
-}
-
-CFontRef CDrawContext::getFont() const
-{
-    return state->font;
-}
-
 CCoord CDrawContext::getStringWidth(UTF8StringPtr pStr)
 {
     if (!pStr || !*pStr || !state->font)
@@ -774,34 +607,6 @@ void CDrawContext::drawString(UTF8StringPtr string, const CPoint& point, bool an
         target->DrawTextLayout(pt(point.x, point.y - DWriteText::baseline(layout.Get())),
                                layout.Get(), b.Get());
     target->PopAxisAlignedClip();
-}
-
-void CDrawContext::saveGlobalState()
-{
-    stateStack.push_back(*state);
-}
-
-void CDrawContext::restoreGlobalState()
-{
-    if (stateStack.empty())
-        return;
-    *state = stateStack.back();
-    stateStack.pop_back();
-}
-
-CGraphicsPath* CDrawContext::createGraphicsPath()
-{
-    if (!ready())
-        return nullptr;
-    return new CGraphicsPath();
-}
-
-CGraphicsPath* CDrawContext::createRoundRectGraphicsPath(const CRect& size, CCoord radius)
-{
-    auto* path = createGraphicsPath();
-    if (path)
-        path->addRoundRect(size, radius);
-    return path;
 }
 
 void CDrawContext::drawGraphicsPath(CGraphicsPath* path, PathDrawMode mode,
