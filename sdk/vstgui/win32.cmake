@@ -1,22 +1,7 @@
 # The stand-in's Windows build: the platform-neutral core, drawn with Direct2D and DirectWrite,
 # shown in a child window of the host's HWND or rendered off-screen into a WIC bitmap.
 set(VSTGUI_WIN32_SOURCES
-    vstgui/lib/cdrawcontextstate.cpp
-    vstgui/lib/cdrawdefs.cpp
-    vstgui/lib/cfont.cpp
-    vstgui/lib/cframe.cpp
-    vstgui/lib/cgraphicspath.cpp
-    vstgui/lib/cview.cpp
-    vstgui/lib/cviewcontainer.cpp
-    vstgui/lib/cvstguitimer.cpp
-    vstgui/lib/events.cpp
-    vstgui/lib/controls/ccontrol.cpp
-    vstgui/lib/controls/coptionmenu.cpp
-    vstgui/lib/controls/cparamdisplay.cpp
-    vstgui/lib/controls/ctextedit.cpp
-    vstgui/lib/controls/ctextlabel.cpp
-    vstgui/lib/platform/common/frameoverlays.cpp
-    vstgui/lib/platform/offscreen.cpp
+    ${VSTGUI_COMMON_SOURCES}
     vstgui/lib/platform/win32/d2ddrawcontext.cpp
     vstgui/lib/platform/win32/d2dimage.cpp
     vstgui/lib/platform/win32/dwritefonts.cpp
