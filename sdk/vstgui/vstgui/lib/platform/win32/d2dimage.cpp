@@ -11,12 +11,59 @@
 #include <wincodec.h>
 #include <wrl/client.h>
 
+#include <algorithm>
+#include <vector>
+
 using Microsoft::WRL::ComPtr;
 
 namespace VSTGUI
 {
 namespace Win32
 {
+
+namespace
+{
+
+// A render target costs a Direct3D device (with Wine, a GL context); the last few sizes keep
+// theirs, which makes a redraw cost only its drawing.
+struct Target
+{
+    int width = 0;
+    int height = 0;
+    ID2D1Factory* factory = nullptr;
+    ComPtr<IWICBitmap> bitmap;
+    ComPtr<ID2D1RenderTarget> target;
+};
+std::vector<Target> targets;
+constexpr size_t kKeptTargets = 4;
+
+Target* targetFor(int width, int height, ID2D1Factory* d2d, IWICImagingFactory* wic)
+{
+    for (auto it = targets.begin(); it != targets.end(); ++it)
+        if (it->width == width && it->height == height && it->factory == d2d)
+        {
+            std::rotate(targets.begin(), it, it + 1); // most recent first
+            return &targets.front();
+        }
+    Target t;
+    t.width = width;
+    t.height = height;
+    t.factory = d2d;
+    if (FAILED(wic->CreateBitmap(static_cast<UINT>(width), static_cast<UINT>(height),
+                                 GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, &t.bitmap)))
+        return nullptr;
+    const auto props = D2D1::RenderTargetProperties(
+        D2D1_RENDER_TARGET_TYPE_DEFAULT,
+        D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96.f, 96.f);
+    if (FAILED(d2d->CreateWicBitmapRenderTarget(t.bitmap.Get(), props, &t.target)))
+        return nullptr;
+    if (targets.size() >= kKeptTargets)
+        targets.pop_back();
+    targets.insert(targets.begin(), std::move(t));
+    return &targets.front();
+}
+
+} // namespace
 
 bool renderImage(int width, int height, const std::function<void(CDrawContext&)>& draw,
                  Image& image)
@@ -28,25 +75,26 @@ bool renderImage(int width, int height, const std::function<void(CDrawContext&)>
     IWICImagingFactory* wic = factory->getWICImagingFactory();
     if (!d2d || !wic)
         return false;
-    ComPtr<IWICBitmap> bitmap;
-    if (FAILED(wic->CreateBitmap(static_cast<UINT>(width), static_cast<UINT>(height),
-                                 GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, &bitmap)))
+    Target* t = targetFor(width, height, d2d, wic);
+    if (!t)
         return false;
-    const auto props = D2D1::RenderTargetProperties(
-        D2D1_RENDER_TARGET_TYPE_DEFAULT,
-        D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96.f, 96.f);
-    ComPtr<ID2D1RenderTarget> target;
-    if (FAILED(d2d->CreateWicBitmapRenderTarget(bitmap.Get(), props, &target)))
-        return false;
+    ComPtr<ID2D1RenderTarget> target = t->target;
+    ComPtr<IWICBitmap> bitmap = t->bitmap;
     target->BeginDraw();
+    target->SetTransform(D2D1::Matrix3x2F::Identity());
     target->Clear(D2D1::ColorF(0.f, 0.f, 0.f, 0.f));
     {
         auto context = owned(new CDrawContext(target.Get(), CRect(0., 0., width, height)));
         draw(*context);
     }
     if (FAILED(target->EndDraw()))
+    {
+        // A lost device: the next render makes a new target.
+        targets.erase(std::remove_if(targets.begin(), targets.end(),
+                                     [&](const Target& k) { return k.target == target; }),
+                      targets.end());
         return false;
-    target.Reset();
+    }
     Image out;
     out.width = width;
     out.height = height;
@@ -57,6 +105,11 @@ bool renderImage(int width, int height, const std::function<void(CDrawContext&)>
         return false;
     image = std::move(out);
     return true;
+}
+
+void releaseRenderTargets()
+{
+    targets.clear();
 }
 
 bool writePNG(const Image& image, const std::string& utf8Path)

@@ -30,5 +30,8 @@ bool renderImage(int width, int height, const std::function<void(CDrawContext&)>
                  Image& image);
 bool writePNG(const Image& image, const std::string& utf8Path);
 
+// Drops the render targets renderImage keeps for its last sizes (toolkit exit).
+void releaseRenderTargets();
+
 } // namespace Win32
 } // namespace VSTGUI

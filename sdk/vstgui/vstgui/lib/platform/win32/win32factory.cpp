@@ -1,6 +1,7 @@
 #include "win32factory.h"
 
 #include "../../vstguiinit.h"
+#include "d2dimage.h"
 #include "dwritefonts.h"
 
 #include <windows.h>
@@ -128,6 +129,7 @@ void init(PlatformInstanceHandle instance)
 
 void exit()
 {
+    Win32::releaseRenderTargets();
     DWriteFonts::stop();
     wicFactory.Reset();
     d2dFactory.Reset();
