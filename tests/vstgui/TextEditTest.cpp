@@ -34,7 +34,7 @@ TEST(VstguiTextEdit, returnCommitsTypedTextInOneEditBracket)
     ASSERT_NE(f.edit->getPlatformTextEdit(), nullptr);
     // The open field is drawn inside the frame in the control's colours.
     ASSERT_TRUE(f.off->render());
-    EXPECT_EQ(f.off->pixel(105, 37), CColor(0, 0, 200, 255));
+    EXPECT_EQ(f.off->pixel(105, 25), CColor(0, 0, 200, 255));
     EXPECT_TRUE(f.off->writePNG(vgtest::imagePath("text-edit")));
     // The field opens with everything selected, so typing replaces the old text.
     f.off->type("42");

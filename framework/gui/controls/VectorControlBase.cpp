@@ -62,7 +62,8 @@ void VectorControlBase::takeFocus()
 
 void VectorControlBase::setValue(float val)
 {
-    CControl::setValue(quantise(val));
+    // A NaN from the program would otherwise reach the drawing as a thumb or knob position.
+    CControl::setValue(std::isnan(val) ? 0.0f : quantise(val));
 }
 
 double VectorControlBase::valueAreaHeight() const

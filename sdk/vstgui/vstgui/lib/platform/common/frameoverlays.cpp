@@ -116,7 +116,23 @@ bool InFrameTextEdit::updateSize()
 
 CRect InFrameTextEdit::getRect() const
 {
-    return textEdit ? textEdit->platformGetSize() : CRect();
+    if (!textEdit)
+        return CRect();
+    // As a native single-line edit control: inside the text inset, one line of the font high
+    // (plus a small margin), centred vertically, so the control's own frame stays visible.
+    CRect r = textEdit->platformGetSize();
+    const CPoint inset = textEdit->platformGetTextInset();
+    r.inset(inset.x, inset.y);
+    const CFontRef font = textEdit->platformGetFont();
+    const CCoord height = r.getHeight();
+    CCoord line = (font ? font->getSize() : kSystemFont->getSize()) + 3.;
+    if (line < height)
+    {
+        const CCoord margin = (height - line) / 2.;
+        r.top += margin;
+        r.bottom -= margin;
+    }
+    return r;
 }
 
 double InFrameTextEdit::widthOf(size_t bytes) const
