@@ -1,19 +1,24 @@
 // Full redraw of an editor-sized frame full of toolkit shapes and text at the three zoom
 // factors, against a plain Cairo fill of the same surface (the floor).
-#include "framework/gui/controls/DrawHelpers.h"
 #include "framework/gui/Fonts.h"
-#include "framework/gui/controls/Theme.h"
+#include "framework/gui/HostRunLoop.h"
 #include "framework/gui/Toolkit.h"
+#include "framework/gui/controls/DrawHelpers.h"
+#include "framework/gui/controls/Theme.h"
+#include "host/RunLoop.h"
 
 #include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/cframe.h"
+#include "vstgui/lib/platform/linux/x11platform.h"
 #include "vstgui/lib/platform/offscreen.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <xcb/xcb.h>
 
 using namespace VSTGUI;
 using namespace mfk::gui;
@@ -132,6 +137,65 @@ void BM_CairoFill(benchmark::State& state)
     state.counters["pixels"] = editor.offscreen->width() * editor.offscreen->height();
 }
 BENCHMARK(BM_CairoFill)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The same scene in an X11 child window: one full invalidation painted through the window's
+// back buffer and shown, until the server has done it all.
+void BM_X11FullRedraw(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY"))
+    {
+        state.SkipWithError("no X server (DISPLAY is unset)");
+        return;
+    }
+    const double zoom = state.range(0) / 100.0;
+    // One connection for the whole run: Xvfb resets when its last client leaves and refuses
+    // clients meanwhile.
+    static xcb_connection_t* const c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c))
+    {
+        state.SkipWithError("cannot connect to the X server");
+        return;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t parent = xcb_generate_id(c);
+    const auto w = static_cast<uint16_t>(kWidth * zoom), h = static_cast<uint16_t>(kHeight * zoom);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, parent, screen->root, 0, 0, w, h, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(c, parent);
+    xcb_flush(c);
+    auto sync = [] { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
+    sync();
+    {
+        mfk::host::RunLoop host;
+        const SharedPointer<X11::IRunLoop> adapter = makeOwned<mfk::gui::HostRunLoop>(&host);
+        X11::RunLoop::init(adapter);
+        auto* frame = new CFrame(CRect(0, 0, kWidth, kHeight), nullptr); // close releases it
+        frame->setBackgroundColor(Theme::background);
+        frame->addView(new ShapesView);
+        frame->setZoom(zoom);
+        frame->setSize(kWidth * zoom, kHeight * zoom);
+        if (!frame->open(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)),
+                         PlatformType::kX11EmbedWindowID))
+        {
+            state.SkipWithError("cannot open the frame");
+            frame->forget();
+        }
+        else
+        {
+            for (auto _ : state)
+            {
+                frame->invalid();
+                host.fireEvents();
+                sync();
+            }
+            frame->close();
+        }
+        X11::RunLoop::exit();
+    }
+    xcb_destroy_window(c, parent);
+    xcb_flush(c);
+}
+BENCHMARK(BM_X11FullRedraw)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
