@@ -1,11 +1,16 @@
-// Full redraw of an editor-sized frame full of toolkit shapes and text at the three zoom
-// factors, against a plain Cairo fill of the same surface (the floor).
+// Redraws of the product's editor and of an editor-sized toolkit scene at the zoom factors,
+// against a plain Cairo fill of the same surface (the floor), off-screen and in an X11 window;
+// and the repaint of one drawbar after one parameter change.
 #include "framework/gui/Fonts.h"
 #include "framework/gui/HostRunLoop.h"
+#include "framework/gui/PluginView.h"
 #include "framework/gui/Toolkit.h"
 #include "framework/gui/controls/DrawHelpers.h"
 #include "framework/gui/controls/Theme.h"
-#include "host/RunLoop.h"
+#include "host/HostKit.h"
+#include "product/BarvoxController.h"
+#include "product/BarvoxEditor.h"
+#include "product/BarvoxParams.h"
 
 #include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/cframe.h"
@@ -137,6 +142,110 @@ void BM_CairoFill(benchmark::State& state)
     state.counters["pixels"] = editor.offscreen->width() * editor.offscreen->height();
 }
 BENCHMARK(BM_CairoFill)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The product's editor attached off-screen to its controller, as a host attaches it.
+struct ProductEditor
+{
+    explicit ProductEditor(double scale)
+        : controller(Steinberg::owned(new vxm::barvox::BarvoxController))
+    {
+        if (controller->initialize(&host) != Steinberg::kResultOk)
+            return;
+        controller->setComponentHandler(&handler);
+        controller->editorScale = scale;
+        view = Steinberg::owned(controller->createView(Steinberg::Vst::ViewType::kEditor));
+        if (!view)
+            return;
+        view->setFrame(&plugFrame);
+        if (view->attached(nullptr, mfk::gui::kEditorPlatformType) != Steinberg::kResultOk)
+            return;
+        editor = dynamic_cast<vxm::barvox::BarvoxEditor*>(view.get());
+        if (editor && editor->getFrame())
+            offscreen = std::make_unique<Offscreen::OffscreenFrame>(editor->getFrame());
+    }
+    ~ProductEditor()
+    {
+        offscreen.reset();
+        if (view)
+        {
+            view->removed();
+            view->setFrame(nullptr);
+        }
+        view = nullptr;
+        if (controller)
+            controller->terminate();
+    }
+
+    Offscreen::WindowlessScope windowless;
+    Steinberg::Vst::HostApplication host;
+    mfk::host::ComponentHandler handler;
+    mfk::host::RunLoop loop;
+    mfk::host::PlugFrame plugFrame{&loop};
+    Steinberg::IPtr<vxm::barvox::BarvoxController> controller;
+    Steinberg::IPtr<Steinberg::IPlugView> view;
+    vxm::barvox::BarvoxEditor* editor = nullptr;
+    std::unique_ptr<Offscreen::OffscreenFrame> offscreen;
+};
+
+void BM_MainPageRedraw(benchmark::State& state)
+{
+    ProductEditor product(state.range(0) / 100.0);
+    if (!product.offscreen || !product.offscreen->render())
+    {
+        state.SkipWithError("the editor did not open off-screen");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(product.offscreen->render());
+    state.counters["pixels"] = product.offscreen->width() * product.offscreen->height();
+}
+BENCHMARK(BM_MainPageRedraw)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void BM_MainPageCairoFill(benchmark::State& state)
+{
+    ProductEditor product(state.range(0) / 100.0);
+    if (!product.offscreen || !product.offscreen->render())
+    {
+        state.SkipWithError("the editor did not open off-screen");
+        return;
+    }
+    cairo_surface_t* surface = product.offscreen->getSurface();
+    for (auto _ : state)
+    {
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgba(cr, 30 / 255.0, 32 / 255.0, 36 / 255.0, 1.0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = product.offscreen->width() * product.offscreen->height();
+}
+BENCHMARK(BM_MainPageCairoFill)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// One drawbar moved by the host (automation): the next poll tick finds it, and only what the
+// slider invalidated is painted again.
+void BM_OneSliderRepaint(benchmark::State& state)
+{
+    ProductEditor product(state.range(0) / 100.0);
+    if (!product.offscreen || !product.offscreen->render())
+    {
+        state.SkipWithError("the editor did not open off-screen");
+        return;
+    }
+    const uint32_t id = vxm::barvox::kParamDrawbarA + 4;
+    int position = 0;
+    for (auto _ : state)
+    {
+        position = (position + 1) % 9;
+        product.controller->setParamNormalized(id, position / 8.0);
+        product.loop.advance(mfk::gui::kPollPeriodMs);
+        benchmark::DoNotOptimize(product.offscreen->renderInvalid());
+    }
+    const CRect dirty = product.offscreen->getDirtyRect();
+    state.counters["leftDirty"] = dirty.getWidth() * dirty.getHeight();
+}
+BENCHMARK(BM_OneSliderRepaint)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // The same scene in an X11 child window: one full invalidation painted through the window's
 // back buffer and shown, until the server has done it all.
