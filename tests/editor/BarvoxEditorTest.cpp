@@ -368,3 +368,41 @@ TEST(BarvoxEditorSettings, rowZeroReadsAFixedZeroAndThePageClosesBackToTheMain)
     f.click(445, 15); // the page's close button
     EXPECT_EQ(f.editor->getCurrentPage(), 0);
 }
+
+// The pictures of the plug-in: both pages at 100 % and 200 %, with a registration on each
+// manual and a few caught drawbars, written to the test image folder.
+TEST(BarvoxEditorPictures, mainAndSettingsPagesAt100And200)
+{
+    const int a[kDrawbars] = {8, 8, 6, 8, 0, 0, 0, 0, 3};
+    const int b[kDrawbars] = {8, 3, 8, 0, 0, 0, 0, 0, 0};
+    const int in[kDrawbars] = {6, 8, 8, 4, -1, -1, -1, -1, -1};
+    for (const int percent : {100, 200})
+    {
+        EditorFixture f(percent / 100.0);
+        ASSERT_TRUE(f.ok());
+        for (int j = 0; j < kDrawbars; ++j)
+        {
+            f.setFromHost(kParamDrawbarA + j, a[j]);
+            f.setFromHost(kParamDrawbarB + j, b[j]);
+            f.setFromHost(kParamIn + j, in[j]);
+        }
+        f.setFromHost(kParamFirstCc, 70);
+        f.poll();
+        const std::string suffix = "-" + std::to_string(percent);
+        ASSERT_TRUE(f.render("barvox-main" + suffix));
+        EXPECT_EQ(f.off->width(), 466 * percent / 100);
+        EXPECT_EQ(f.off->height(), 458 * percent / 100);
+        // Manual B's 5 1/3' at position 3: the thumb three eighths of the way down its track.
+        auto* bar = f.editor->drawbars[1][1];
+        const double thumb =
+            bar->getTrackTop() + 3.0 / 8.0 * (bar->getTrackBottom() - bar->getTrackTop());
+        EXPECT_TRUE(sameColour(f.off->pixelAt(CPoint(143, thumb)), mfk::gui::Theme::orange));
+
+        openSettings(f);
+        f.poll();
+        ASSERT_TRUE(f.render("barvox-settings" + suffix));
+        // The page covers the main page: where manual A's 8' track ran is background now.
+        EXPECT_TRUE(sameColour(f.off->pixelAt(CPoint(183, 200)), mfk::gui::Theme::background));
+        EXPECT_EQ(f.editor->ccPicker->getCC(), 70);
+    }
+}
