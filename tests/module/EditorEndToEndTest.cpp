@@ -5,6 +5,7 @@
 // come out checked.
 #include "host/HostKit.h"
 #include "product/BarvoxIds.h"
+#include "support/RealtimeGuard.h"
 #include "tests/x11/XServer.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -232,7 +233,14 @@ protected:
         if (wheel >= 0)
             block.inParams.add(kWheelThru, 5, wheel / 127.0);
         Vst::ProcessData& data = block.prepare(64);
-        EXPECT_EQ(processor->process(data), kResultOk);
+        {
+            // The blocks that carry the editor's edits and hand-overs stay real-time safe.
+            mfk::test::RealtimeScope realtime;
+            EXPECT_EQ(processor->process(data), kResultOk);
+            const auto counts = realtime.counts();
+            EXPECT_TRUE(counts.clean())
+                << counts.allocations << " allocations, " << counts.locks << " locks";
+        }
         Sent sent;
         for (const Vst::Event& e : block.outEvents.events())
             if (e.type == Vst::Event::kLegacyMIDICCOutEvent && e.midiCCOut.channel == 0)
