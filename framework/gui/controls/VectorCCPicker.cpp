@@ -170,7 +170,7 @@ void VectorCCPicker::onMouseMoveEvent(MouseMoveEvent& event)
     event.consumed = true;
 }
 
-void VectorCCPicker::onMouseUpEvent(MouseUpEvent& event)
+void VectorCCPicker::endDrag(Event& event)
 {
     if (!dragging)
         return;
@@ -179,13 +179,14 @@ void VectorCCPicker::onMouseUpEvent(MouseUpEvent& event)
     event.consumed = true;
 }
 
+void VectorCCPicker::onMouseUpEvent(MouseUpEvent& event)
+{
+    endDrag(event);
+}
+
 void VectorCCPicker::onMouseCancelEvent(MouseCancelEvent& event)
 {
-    if (!dragging)
-        return;
-    dragging = false;
-    endEdit();
-    event.consumed = true;
+    endDrag(event);
 }
 
 void VectorCCPicker::onMouseWheelEvent(MouseWheelEvent& event)

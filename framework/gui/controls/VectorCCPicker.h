@@ -47,6 +47,9 @@ protected:
     void changeCC(int n);
 
 private:
+    // Release and cancel alike close the drag's edit.
+    void endDrag(VSTGUI::Event& event);
+
     std::function<std::string(int)> nameProvider;
     VSTGUI::CColor arcColour;
     VSTGUI::CColor pointerColour;
