@@ -68,6 +68,7 @@ void PaintProbe::drawRect(VSTGUI::CDrawContext* context, const CRect& updateRect
 {
     ++paints;
     lastArea = updateRect;
+
     CView::drawRect(context, updateRect);
 }
 
