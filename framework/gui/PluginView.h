@@ -126,10 +126,12 @@ protected:
     ViewRegistry registry;
     int32_t currentPage = 0;
 
+    // What the scale menu's result r (separators counted) does.
+    void onMenuResult(int32_t r);
+
 private:
     Steinberg::ViewRect pixelRect() const;
     void poll();
-    void onMenuResult(int32_t result);
     void switchPage(int n);
     void closePage();
     void cancelResize();

@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "framework/gui/Toolkit.h"
+
 #include <cstdio>
 
 namespace mfk::gui::test
@@ -123,6 +125,30 @@ void TestEditor::buildLayout(Frame& f)
                               onMenuItem();
                           showPage(1);
                       });
+}
+
+EditorHostBase::EditorHostBase()
+{
+    initToolkit(nullptr);
+    controller = owned(new TestController);
+    controller->initialize(&hostApp);
+    controller->setComponentHandler(&handler);
+}
+
+EditorHostBase::~EditorHostBase()
+{
+    // The view goes before the loop and frame it is registered with.
+    view = nullptr;
+    controller->terminate();
+}
+
+TestEditor* EditorHostBase::create()
+{
+    view = owned(controller->createView(Vst::ViewType::kEditor));
+    editor = dynamic_cast<TestEditor*>(view.get());
+    if (view)
+        view->setFrame(&plugFrame);
+    return editor;
 }
 
 } // namespace mfk::gui::test

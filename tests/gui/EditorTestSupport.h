@@ -77,6 +77,7 @@ public:
     {
     }
     void buildLayout(Frame& frame) override;
+    using PluginView::onMenuResult;
     void frameOpened() override { ++opened; }
 
     // Filled by every build.
@@ -96,6 +97,27 @@ public:
 
 private:
     bool withMenuItem;
+};
+
+// A host around one controller and the editor views made through it, with its window frame,
+// run loop and component handler.
+struct EditorHostBase
+{
+    EditorHostBase();
+    ~EditorHostBase();
+    EditorHostBase(const EditorHostBase&) = delete;
+    EditorHostBase& operator=(const EditorHostBase&) = delete;
+
+    // A new view from createView("editor"), given the host's frame.
+    TestEditor* create();
+
+    Steinberg::Vst::HostApplication hostApp;
+    mfk::host::ComponentHandler handler;
+    mfk::host::RunLoop loop;
+    mfk::host::PlugFrame plugFrame{&loop};
+    Steinberg::IPtr<TestController> controller;
+    Steinberg::IPtr<Steinberg::IPlugView> view;
+    TestEditor* editor = nullptr;
 };
 
 inline VSTGUI::CRect rectOf(const VSTGUI::CView* view)

@@ -27,31 +27,15 @@ using VSTGUI::Offscreen::OffscreenFrame;
 
 void* const kAnyParent = reinterpret_cast<void*>(uintptr_t{0x2a});
 
-// A host with a window frame and run loop, a controller and one editor view made through it.
-struct EditorHost
+// The host shows its editors off-screen.
+struct EditorHost : EditorHostBase
 {
-    EditorHost()
-    {
-        initToolkit(nullptr);
-        controller = owned(new TestController);
-        EXPECT_EQ(controller->initialize(&hostApp), kResultOk);
-        controller->setComponentHandler(&handler);
-    }
-    ~EditorHost()
-    {
-        shot.reset();
-        view = nullptr;
-        controller->terminate();
-    }
+    ~EditorHost() { shot.reset(); }
 
     TestEditor* create()
     {
         shot.reset();
-        view = owned(controller->createView(Vst::ViewType::kEditor));
-        editor = dynamic_cast<TestEditor*>(view.get());
-        if (view)
-            view->setFrame(&plugFrame);
-        return editor;
+        return EditorHostBase::create();
     }
     TestEditor* open()
     {
@@ -92,13 +76,6 @@ struct EditorHost
     void openMenu() { click(centreOf(editor->getMenuButton())); }
 
     VSTGUI::Offscreen::WindowlessScope windowless;
-    Vst::HostApplication hostApp;
-    mfk::host::ComponentHandler handler;
-    mfk::host::RunLoop loop;
-    mfk::host::PlugFrame plugFrame{&loop};
-    IPtr<TestController> controller;
-    IPtr<IPlugView> view;
-    TestEditor* editor = nullptr;
     std::unique_ptr<OffscreenFrame> shot;
 };
 
@@ -505,6 +482,29 @@ TEST(PluginView, picking_a_scale_resizes_at_once_and_stores_it_and_the_other_row
     EXPECT_EQ(host.controller->editorScale, 2.0);
     ASSERT_EQ(host.plugFrame.resizes.size(), 2u);
     EXPECT_EQ(host.plugFrame.resizes[1].getWidth(), 932);
+}
+
+TEST(PluginView, menu_results_outside_the_entries_do_nothing)
+{
+    for (const bool withItem : {true, false})
+    {
+        SCOPED_TRACE(withItem ? "one product item" : "no product item");
+        EditorHost host;
+        host.controller->editorsHaveMenuItem = withItem;
+        TestEditor* editor = host.open();
+        ASSERT_TRUE(editor);
+        const int32 first = withItem ? 2 : 0; // index of "100 %"
+        for (int32 r : {-7, -1, withItem ? 1 : -2, first, first + 3, first + 4, first + 5, 99})
+        {
+            editor->onMenuResult(r);
+            EXPECT_EQ(editor->getUserScale(), 1.0) << r;
+            EXPECT_EQ(editor->getCurrentPage(), 0) << r;
+        }
+        EXPECT_TRUE(host.plugFrame.resizes.empty());
+        EXPECT_EQ(host.controller->editorScale, 1.0);
+        editor->onMenuResult(first + 2);
+        EXPECT_EQ(editor->getUserScale(), 2.0) << "the same mapping picks 200 %";
+    }
 }
 
 TEST(PluginView, content_scale_factors_out_of_range_are_refused)

@@ -41,29 +41,8 @@ void* windowHandle(xcb_window_t window)
     return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
 }
 
-struct X11Host
+struct X11Host : EditorHostBase
 {
-    X11Host()
-    {
-        initToolkit(nullptr);
-        controller = owned(new TestController);
-        EXPECT_EQ(controller->initialize(&hostApp), kResultOk);
-        controller->setComponentHandler(&handler);
-    }
-    ~X11Host()
-    {
-        view = nullptr;
-        controller->terminate();
-    }
-
-    TestEditor* create()
-    {
-        view = owned(controller->createView(Vst::ViewType::kEditor));
-        editor = dynamic_cast<TestEditor*>(view.get());
-        if (view)
-            view->setFrame(&plugFrame);
-        return editor;
-    }
     tresult attach(xcb_window_t parent)
     {
         return view->attached(windowHandle(parent), kPlatformTypeX11EmbedWindowID);
@@ -139,13 +118,6 @@ struct X11Host
     }
 
     XServer server;
-    Vst::HostApplication hostApp;
-    mfk::host::ComponentHandler handler;
-    mfk::host::RunLoop loop;
-    mfk::host::PlugFrame plugFrame{&loop};
-    IPtr<TestController> controller;
-    IPtr<IPlugView> view;
-    TestEditor* editor = nullptr;
 };
 
 bool startsWith(const std::string& s, const std::string& prefix)
