@@ -133,7 +133,7 @@ void VectorVSlider::onMouseMoveEvent(MouseMoveEvent& event)
     event.consumed = true;
 }
 
-void VectorVSlider::onMouseUpEvent(MouseUpEvent& event)
+void VectorVSlider::endDrag(Event& event)
 {
     if (!dragging)
         return;
@@ -142,13 +142,14 @@ void VectorVSlider::onMouseUpEvent(MouseUpEvent& event)
     event.consumed = true;
 }
 
+void VectorVSlider::onMouseUpEvent(MouseUpEvent& event)
+{
+    endDrag(event);
+}
+
 void VectorVSlider::onMouseCancelEvent(MouseCancelEvent& event)
 {
-    if (!dragging)
-        return;
-    dragging = false;
-    endEdit();
-    event.consumed = true;
+    endDrag(event);
 }
 
 void VectorVSlider::onMouseWheelEvent(MouseWheelEvent& event)

@@ -52,6 +52,8 @@ public:
 private:
     double thumbYFor(double v) const;
     void dragTo(double y);
+    // Release and cancel alike close the drag's edit.
+    void endDrag(VSTGUI::Event& event);
 
     int32_t fillDirection = FromBottom;
     double thumbRadius = 11.0;

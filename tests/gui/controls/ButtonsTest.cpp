@@ -324,3 +324,20 @@ TEST_F(Buttons, the_page_close_cross_has_no_background_and_turns_accent_when_hov
     EXPECT_EQ(at(19, 19), Theme::text);
     EXPECT_TRUE(close->isFocusShown());
 }
+
+TEST_F(Buttons, a_button_outside_any_frame_still_fires_but_takes_no_focus)
+{
+    auto button = makeOwned<Button>(CRect(0, 0, 80, 30), &log, 1);
+    MouseDownEvent down(CPoint(10, 10), MouseButton::Left);
+    button->onMouseDownEvent(down);
+    EXPECT_TRUE(down.consumed);
+    EXPECT_FALSE(button->isFocusShown());
+    MouseUpEvent up(CPoint(10, 10), MouseButton::Left);
+    button->onMouseUpEvent(up);
+    KeyboardEvent space;
+    space.virt = VirtualKey::Space;
+    button->onKeyboardEvent(space);
+    button->setLabel("x");
+    button->draw(nullptr);
+    EXPECT_EQ(log.calls, "BVEBVE");
+}

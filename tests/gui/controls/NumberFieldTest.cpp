@@ -307,7 +307,10 @@ TEST_F(NumberField, a_right_press_does_nothing_and_a_field_without_a_shown_frame
     detached->cancelTextEdit();
     detached->looseFocus();
     detached->draw(nullptr);
+    detached->setFontSize(20);
+    EXPECT_TRUE(detached->setIntValue(9));
     EXPECT_FALSE(detached->isTextEditOpen());
+    EXPECT_EQ(detached->getText(), "9");
 
     // In a frame that no window or off-screen surface shows.
     auto hidden = makeOwned<CFrame>(CRect(0, 0, 100, 50), nullptr);
@@ -315,7 +318,7 @@ TEST_F(NumberField, a_right_press_does_nothing_and_a_field_without_a_shown_frame
     hidden->addView(inHidden);
     inHidden->beginTextEdit();
     EXPECT_FALSE(inHidden->isTextEditOpen());
-    EXPECT_EQ(log.calls, "");
+    EXPECT_EQ(log.calls, "BVE"); // only the detached field's own change
 }
 
 TEST_F(NumberField, draws_its_number_idle_and_an_accent_outline_around_the_editor)
