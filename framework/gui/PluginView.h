@@ -209,6 +209,8 @@ Steinberg::tresult PLUGIN_API PluginView<T>::attached(void* parent, Steinberg::F
         return Steinberg::kResultFalse;
 #endif
     bool opened = false;
+    bool announced = false;
+    tresult failure = Steinberg::kResultFalse;
     try
     {
         frame = new CFrame(CRect(0, 0, baseWidth, baseHeight), this);
@@ -247,19 +249,26 @@ Steinberg::tresult PLUGIN_API PluginView<T>::attached(void* parent, Steinberg::F
             pollTimer =
                 makeOwned<CVSTGUITimer>([this](CVSTGUITimer*) { poll(); }, kPollPeriodMs, true);
             const tresult result = CPluginView::attached(parent, type);
+            announced = true;
             frameOpened();
             return result;
         }
     }
     catch (const std::bad_alloc&)
     {
+        failure = Steinberg::kOutOfMemory;
     }
     catch (...)
     {
+        failure = Steinberg::kInternalError;
     }
     // Everything made in this call goes; the host may try again.
     if (opened)
+    {
         teardown();
+        if (announced)
+            CPluginView::removed();
+    }
     else
     {
         pollTimer = nullptr;
@@ -274,7 +283,7 @@ Steinberg::tresult PLUGIN_API PluginView<T>::attached(void* parent, Steinberg::F
         releaseRunLoop();
 #endif
     }
-    return Steinberg::kResultFalse;
+    return failure;
 }
 
 template <class T> Steinberg::tresult PLUGIN_API PluginView<T>::removed()

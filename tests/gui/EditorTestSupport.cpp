@@ -3,6 +3,7 @@
 #include "framework/gui/Toolkit.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace mfk::gui::test
 {
@@ -74,6 +75,13 @@ void PaintProbe::drawRect(VSTGUI::CDrawContext* context, const CRect& updateRect
     CView::drawRect(context, updateRect);
 }
 
+void TestEditor::frameOpened()
+{
+    ++opened;
+    if (auto fault = std::exchange(inOpened, nullptr))
+        fault();
+}
+
 void TestEditor::buildLayout(Frame& f)
 {
     ++builds;
@@ -117,6 +125,8 @@ void TestEditor::buildLayout(Frame& f)
     // A page made from a page frame still goes into the top container.
     page.addPage().addLabel(CRect(12, 0, 424, 30))->setText("Second");
 
+    if (auto fault = std::exchange(inBuild, nullptr))
+        fault();
     if (withMenuItem)
         f.addMenuItem("Overlay\u2026",
                       [this]

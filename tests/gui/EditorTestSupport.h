@@ -78,7 +78,7 @@ public:
     }
     void buildLayout(Frame& frame) override;
     using PluginView::onMenuResult;
-    void frameOpened() override { ++opened; }
+    void frameOpened() override;
 
     // Filled by every build.
     PaintProbe* probe = nullptr;
@@ -94,6 +94,8 @@ public:
     int opened = 0;
     // Runs inside the menu item's action, before the page is shown.
     std::function<void()> onMenuItem;
+    // Run at the end of the next build and in the next frameOpened; may throw.
+    std::function<void()> inBuild, inOpened;
 
 private:
     bool withMenuItem;

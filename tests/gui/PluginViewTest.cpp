@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace mfk::gui::test
 {
@@ -233,6 +235,35 @@ TEST(PluginView, refuses_an_attach_it_cannot_serve_and_attaches_afterwards)
         host.view->setFrame(&host.plugFrame);
         EXPECT_EQ(host.view->attached(kAnyParent, kPlatformTypeX11EmbedWindowID), kResultOk);
         EXPECT_TRUE(host.editor->getFrame());
+    }
+}
+
+TEST(PluginView, an_exception_while_attaching_is_answered_and_leaves_nothing_behind)
+{
+    const auto outOfMemory = [] { throw std::bad_alloc(); };
+    const auto fault = [] { throw std::runtime_error("layout"); };
+    const struct
+    {
+        const char* name;
+        bool inBuild;
+        std::function<void()> thrower;
+        tresult expected;
+    } cases[] = {
+        {"out of memory in the layout", true, outOfMemory, kOutOfMemory},
+        {"fault in the layout", true, fault, kInternalError},
+        {"fault once the frame is open", false, fault, kInternalError},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        EditorHost host;
+        ASSERT_TRUE(host.create());
+        (k.inBuild ? host.editor->inBuild : host.editor->inOpened) = k.thrower;
+        EXPECT_EQ(host.view->attached(kAnyParent, kPlatformTypeX11EmbedWindowID), k.expected);
+        EXPECT_EQ(host.editor->getFrame(), nullptr);
+        EXPECT_TRUE(host.editor->getRegistry().listeners.empty());
+        EXPECT_EQ(host.loop.timerCount(), 0u);
+        EXPECT_EQ(host.view->attached(kAnyParent, kPlatformTypeX11EmbedWindowID), kResultOk);
     }
 }
 
