@@ -126,10 +126,12 @@ protected:
     ViewRegistry registry;
     int32_t currentPage = 0;
 
+    // What the scale menu's result r (separators counted) does.
+    void onMenuResult(int32_t r);
+
 private:
     Steinberg::ViewRect pixelRect() const;
     void poll();
-    void onMenuResult(int32_t result);
     void switchPage(int n);
     void closePage();
     void cancelResize();
@@ -207,6 +209,8 @@ Steinberg::tresult PLUGIN_API PluginView<T>::attached(void* parent, Steinberg::F
         return Steinberg::kResultFalse;
 #endif
     bool opened = false;
+    bool announced = false;
+    tresult failure = Steinberg::kResultFalse;
     try
     {
         frame = new CFrame(CRect(0, 0, baseWidth, baseHeight), this);
@@ -245,19 +249,26 @@ Steinberg::tresult PLUGIN_API PluginView<T>::attached(void* parent, Steinberg::F
             pollTimer =
                 makeOwned<CVSTGUITimer>([this](CVSTGUITimer*) { poll(); }, kPollPeriodMs, true);
             const tresult result = CPluginView::attached(parent, type);
+            announced = true;
             frameOpened();
             return result;
         }
     }
     catch (const std::bad_alloc&)
     {
+        failure = Steinberg::kOutOfMemory;
     }
     catch (...)
     {
+        failure = Steinberg::kInternalError;
     }
     // Everything made in this call goes; the host may try again.
     if (opened)
+    {
         teardown();
+        if (announced)
+            CPluginView::removed();
+    }
     else
     {
         pollTimer = nullptr;
@@ -272,7 +283,7 @@ Steinberg::tresult PLUGIN_API PluginView<T>::attached(void* parent, Steinberg::F
         releaseRunLoop();
 #endif
     }
-    return Steinberg::kResultFalse;
+    return failure;
 }
 
 template <class T> Steinberg::tresult PLUGIN_API PluginView<T>::removed()
