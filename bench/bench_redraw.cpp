@@ -104,32 +104,28 @@ struct Editor
     std::unique_ptr<Offscreen::OffscreenFrame> offscreen;
 };
 
-void BM_FullRedraw(benchmark::State& state)
+// Full redraws of off, after a first one that shows the frame can be drawn.
+void redrawLoop(benchmark::State& state, Offscreen::OffscreenFrame* off)
 {
-    const double zoom = state.range(0) / 100.0;
-    Editor editor(zoom);
-    if (!editor.offscreen->render())
+    if (!off || !off->render())
     {
         state.SkipWithError("off-screen render failed");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(editor.offscreen->render());
-    state.counters["pixels"] = editor.offscreen->width() * editor.offscreen->height();
+        benchmark::DoNotOptimize(off->render());
+    state.counters["pixels"] = off->width() * off->height();
 }
-BENCHMARK(BM_FullRedraw)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-// The floor: one opaque fill of the surface the redraw renders into.
-void BM_CairoFill(benchmark::State& state)
+// The floor: one opaque fill of the surface off renders into.
+void fillLoop(benchmark::State& state, Offscreen::OffscreenFrame* off)
 {
-    const double zoom = state.range(0) / 100.0;
-    Editor editor(zoom);
-    if (!editor.offscreen->render() || !editor.offscreen->getSurface())
+    if (!off || !off->render() || !off->getSurface())
     {
         state.SkipWithError("off-screen render failed");
         return;
     }
-    cairo_surface_t* surface = editor.offscreen->getSurface();
+    cairo_surface_t* surface = off->getSurface();
     for (auto _ : state)
     {
         cairo_t* cr = cairo_create(surface);
@@ -139,7 +135,20 @@ void BM_CairoFill(benchmark::State& state)
         cairo_surface_flush(surface);
         benchmark::ClobberMemory();
     }
-    state.counters["pixels"] = editor.offscreen->width() * editor.offscreen->height();
+    state.counters["pixels"] = off->width() * off->height();
+}
+
+void BM_FullRedraw(benchmark::State& state)
+{
+    Editor editor(state.range(0) / 100.0);
+    redrawLoop(state, editor.offscreen.get());
+}
+BENCHMARK(BM_FullRedraw)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void BM_CairoFill(benchmark::State& state)
+{
+    Editor editor(state.range(0) / 100.0);
+    fillLoop(state, editor.offscreen.get());
 }
 BENCHMARK(BM_CairoFill)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
 
@@ -190,36 +199,14 @@ struct ProductEditor
 void BM_MainPageRedraw(benchmark::State& state)
 {
     ProductEditor product(state.range(0) / 100.0);
-    if (!product.offscreen || !product.offscreen->render())
-    {
-        state.SkipWithError("the editor did not open off-screen");
-        return;
-    }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(product.offscreen->render());
-    state.counters["pixels"] = product.offscreen->width() * product.offscreen->height();
+    redrawLoop(state, product.offscreen.get());
 }
 BENCHMARK(BM_MainPageRedraw)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void BM_MainPageCairoFill(benchmark::State& state)
 {
     ProductEditor product(state.range(0) / 100.0);
-    if (!product.offscreen || !product.offscreen->render())
-    {
-        state.SkipWithError("the editor did not open off-screen");
-        return;
-    }
-    cairo_surface_t* surface = product.offscreen->getSurface();
-    for (auto _ : state)
-    {
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_source_rgba(cr, 30 / 255.0, 32 / 255.0, 36 / 255.0, 1.0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        benchmark::ClobberMemory();
-    }
-    state.counters["pixels"] = product.offscreen->width() * product.offscreen->height();
+    fillLoop(state, product.offscreen.get());
 }
 BENCHMARK(BM_MainPageCairoFill)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
 
