@@ -68,6 +68,8 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X server (DISPLAY is unset)";
+        // Held until the window is gone: other tests' input must not land on it.
+        input = std::make_unique<InputLock>();
         std::string error;
         module = mfk::host::Module::load(MFK_BUNDLE_DIR, &error);
         ASSERT_NE(module, nullptr) << error;
@@ -132,7 +134,11 @@ protected:
         controller = nullptr;
         component = nullptr;
         if (server && parent)
+        {
             server->destroy(parent);
+            server->sync();
+        }
+        input.reset();
     }
 
     void openEditor()
@@ -190,6 +196,9 @@ protected:
     }
     void moveTo(double x, double y)
     {
+        // Windows of tests that run beside this one may have been mapped over ours.
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(server->xcb(), parent, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         server->moveTo(kParentX + static_cast<int>(x * zoom),
                        kParentY + static_cast<int>(y * zoom));
         settle();
@@ -319,6 +328,7 @@ protected:
     IPtr<Vst::IConnectionPoint> processorPoint, controllerPoint;
     IPtr<IPlugView> view;
     static std::unique_ptr<XServer> server;
+    std::unique_ptr<InputLock> input;
     xcb_window_t parent = 0, window = 0;
     double zoom = 1.0;
     mfk::host::ProcessBlock block{64};
@@ -331,7 +341,6 @@ std::unique_ptr<XServer> EditorInHost::server;
 
 TEST_P(EditorInHost, dragsPressesAndPresetsReachTheProcessorAndTheInRowFollowsIt)
 {
-    InputLock input;
     ASSERT_NO_FATAL_FAILURE(openEditor());
     EXPECT_EQ(play(0), (Sent{{22, 127},
                              {23, 127},
