@@ -53,8 +53,18 @@ constexpr size_t kMaxMetrics = 64;
 PangoFontMap* sharedMap = nullptr;
 cairo_surface_t* measureSurface = nullptr;
 cairo_t* measureCairo = nullptr;
-std::vector<Shaper> shapers;
-std::unordered_map<std::string, Metrics> metricsCache;
+// Kept on the heap and never destroyed at exit: what they point to lives until the fonts are
+// reloaded or the toolkit shuts down, and must stay reachable until then.
+struct Caches
+{
+    std::vector<Shaper> shapers;
+    std::unordered_map<std::string, Metrics> metrics;
+};
+Caches& caches()
+{
+    static Caches* const kept = new Caches;
+    return *kept;
+}
 
 PangoFontMap* fontMap()
 {
@@ -84,10 +94,10 @@ void dropShaper(Shaper& shaper)
 
 void dropCaches()
 {
-    for (auto& shaper : shapers)
+    for (auto& shaper : caches().shapers)
         dropShaper(shaper);
-    shapers.clear();
-    metricsCache.clear();
+    caches().shapers.clear();
+    caches().metrics.clear();
     if (measureCairo)
         cairo_destroy(measureCairo);
     measureCairo = nullptr;
@@ -159,6 +169,7 @@ Shaper* shaperFor(cairo_t* cr)
     cairo_get_matrix(cr, &m);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_surface_get_font_options(cairo_get_target(cr), options);
+    auto& shapers = caches().shapers;
     Shaper* found = nullptr;
     for (auto& s : shapers)
         if (s.xx == m.xx && s.yx == m.yx && s.xy == m.xy && s.yy == m.yy &&
@@ -303,6 +314,7 @@ double textWidth(const CFontDesc& font, const char* text)
 
 void fontMetrics(const CFontDesc& font, double& ascent, double& descent)
 {
+    auto& metricsCache = caches().metrics;
     std::string key = fontKey(font);
     auto it = metricsCache.find(key);
     if (it != metricsCache.end())
@@ -336,7 +348,7 @@ void fontMetrics(const CFontDesc& font, double& ascent, double& descent)
 size_t cachedTextCount()
 {
     size_t count = 0;
-    for (const auto& shaper : shapers)
+    for (const auto& shaper : caches().shapers)
         count += shaper.texts.size();
     return count;
 }
