@@ -30,7 +30,7 @@ struct Column
 };
 
 // Footage order, 16' to 1'.
-const std::array<Column, kDrawbars> kColumns = {{
+constexpr std::array<Column, kDrawbars> kColumns = {{
     {"16", Theme::orange},
     {"5\u00B9\u2044\u2083", Theme::orange},
     {"8", Theme::text},
