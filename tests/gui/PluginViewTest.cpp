@@ -704,6 +704,15 @@ TEST(PluginView, renders_the_test_editor_at_each_scale)
                   Theme::accent)
             << "the thumb of the bound slider at its parameter's value";
 
+        host.openMenu();
+        ASSERT_TRUE(host.menu());
+        ASSERT_TRUE(host.shot->render());
+        EXPECT_TRUE(host.shot->writePNG(std::string(MFK_TEST_IMAGE_DIR) + "/view-test-menu-" +
+                                        std::to_string(pct) + ".png"));
+        EXPECT_NE(host.shot->pixelAt(host.menu()->getRect().getCenter()), Theme::background)
+            << "the menu is drawn over the page";
+        host.shot->key(VSTGUI::VirtualKey::Escape);
+
         editor->showPage(1);
         ASSERT_TRUE(host.shot->render());
         EXPECT_TRUE(host.shot->writePNG(std::string(MFK_TEST_IMAGE_DIR) + "/view-test-page-" +

@@ -29,7 +29,10 @@ using mfk::test::XServer;
 using VSTGUI::CPoint;
 using VSTGUI::CRect;
 
-constexpr int kParentX = 40, kParentY = 30;
+// Right of the windows that other X11 tests open without the input lock, so no window of
+// theirs exposes ours while it counts its paints.
+constexpr int kParentX = 361, kParentY = 104;
+constexpr int kParentWidth = 919, kParentHeight = 920;
 
 uint32_t rgb(const VSTGUI::CColor& c)
 {
@@ -132,7 +135,8 @@ TEST(PluginViewInX11Window, a_host_opens_edits_scales_pages_closes_and_reopens_t
     InputLock input;
     X11Host host;
     ASSERT_TRUE(host.server.ok());
-    const xcb_window_t parent = host.server.createParent(kParentX, kParentY, 1000, 960);
+    const xcb_window_t parent =
+        host.server.createParent(kParentX, kParentY, kParentWidth, kParentHeight);
     TestEditor* editor = host.create();
     ASSERT_TRUE(editor);
     ASSERT_EQ(host.attach(parent), kResultOk);
@@ -284,6 +288,7 @@ TEST(PluginViewInX11Window, a_parent_that_is_no_window_or_goes_away_is_survived)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X server (DISPLAY is unset)";
+    InputLock input; // its windows would expose the other test's
     X11Host host;
     ASSERT_TRUE(host.server.ok());
     ASSERT_TRUE(host.create());
