@@ -36,7 +36,9 @@ namespace
 {
 
 constexpr Vst::ParamID kWheelThru = 0x20010; // controller 1 on channel 0
-constexpr int kParentX = 20, kParentY = 16;
+// Right of the windows that other X11 tests open without the input lock, and the 200 % editor
+// still on the 1280 x 1024 screen.
+constexpr int kParentX = 348, kParentY = 104;
 
 // The layout in base units: drawbar column centres, manual tops, the slider's track ends for
 // its title and value strips (thumb radius 11, one pixel, an 18 high strip).
