@@ -1,5 +1,6 @@
 #include "product/BarvoxController.h"
 
+#include "product/BarvoxEditor.h"
 #include "product/BarvoxParams.h"
 
 #include <new>
@@ -17,6 +18,11 @@ Steinberg::FUnknown* BarvoxController::createInstance(void* /*context*/)
     {
         return nullptr;
     }
+}
+
+Steinberg::IPlugView* BarvoxController::createEditor(BarvoxController* controller)
+{
+    return static_cast<Steinberg::IPlugView*>(new BarvoxEditor(controller));
 }
 
 Steinberg::tresult BarvoxController::registerParameters()

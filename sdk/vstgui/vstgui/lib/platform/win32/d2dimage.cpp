@@ -66,7 +66,7 @@ Target* targetFor(int width, int height, ID2D1Factory* d2d, IWICImagingFactory* 
 } // namespace
 
 bool renderImage(int width, int height, const std::function<void(CDrawContext&)>& draw,
-                 Image& image)
+                 Image& image, const CRect* area)
 {
     const auto* factory = getPlatformFactory().asWin32Factory();
     if (!factory || width <= 0 || height <= 0)
@@ -80,9 +80,30 @@ bool renderImage(int width, int height, const std::function<void(CDrawContext&)>
         return false;
     ComPtr<ID2D1RenderTarget> target = t->target;
     ComPtr<IWICBitmap> bitmap = t->bitmap;
+    const bool partial = area && image.width == width && image.height == height &&
+                         image.pixels.size() == static_cast<size_t>(width) * height;
+    ComPtr<ID2D1Bitmap> before;
+    if (partial && FAILED(target->CreateBitmap(
+                       D2D1::SizeU(static_cast<UINT32>(width), static_cast<UINT32>(height)),
+                       image.pixels.data(), static_cast<UINT32>(width) * 4u,
+                       D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM,
+                                                                D2D1_ALPHA_MODE_PREMULTIPLIED)),
+                       &before)))
+        return false;
     target->BeginDraw();
     target->SetTransform(D2D1::Matrix3x2F::Identity());
     target->Clear(D2D1::ColorF(0.f, 0.f, 0.f, 0.f));
+    if (before)
+    {
+        target->DrawBitmap(before.Get(), nullptr, 1.f,
+                           D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR);
+        target->PushAxisAlignedClip(
+            D2D1::RectF(static_cast<FLOAT>(area->left), static_cast<FLOAT>(area->top),
+                        static_cast<FLOAT>(area->right), static_cast<FLOAT>(area->bottom)),
+            D2D1_ANTIALIAS_MODE_ALIASED);
+        target->Clear(D2D1::ColorF(0.f, 0.f, 0.f, 0.f));
+        target->PopAxisAlignedClip();
+    }
     {
         auto context = owned(new CDrawContext(target.Get(), CRect(0., 0., width, height)));
         draw(*context);

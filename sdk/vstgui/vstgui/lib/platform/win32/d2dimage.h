@@ -25,9 +25,10 @@ struct Image
 };
 
 // A transparent image of width x height pixels that draw painted on; false when Direct2D or
-// WIC failed.
+// WIC failed. With area, image is that size already and keeps what lies outside area: only
+// area is cleared and drawn, as a window repaints.
 bool renderImage(int width, int height, const std::function<void(CDrawContext&)>& draw,
-                 Image& image);
+                 Image& image, const CRect* area = nullptr);
 bool writePNG(const Image& image, const std::string& utf8Path);
 
 // Drops the render targets renderImage keeps for its last sizes (toolkit exit).
