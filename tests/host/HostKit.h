@@ -9,11 +9,9 @@
 #include "host/Module.h"
 #include "host/ParamValueQueue.h"
 #include "host/ParameterChanges.h"
-#include "host/ProcessBlock.h"
-#if !defined(_WIN32) // the host run loop is a Linux interface
 #include "host/PlugFrame.h"
+#include "host/ProcessBlock.h"
 #include "host/RunLoop.h"
-#endif
 #include "public.sdk/source/common/memorystream.h"
 // Steinberg::Vst::HostApplication answers addRef and release with 1 and never deletes itself:
 // keep it by value (a member or on the stack), never as owned(new HostApplication).
