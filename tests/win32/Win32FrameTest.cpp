@@ -4,6 +4,8 @@
 // thread's message loop.
 #include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/cframe.h"
+#include "vstgui/lib/controls/coptionmenu.h"
+#include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/cview.h"
 #include "vstgui/lib/cvstguitimer.h"
 #include "vstgui/lib/events.h"
@@ -154,6 +156,58 @@ TEST(Win32Frame, OpensOnAHostWindowDrawsAndTakesInputAtZoomedCoordinates)
     pumpUntil([] { return false; }, 100);
     EXPECT_EQ(ticks, stopped);
     timer = nullptr;
+    VSTGUI::exit();
+}
+
+// The in-frame text field and option menu in a real window: typed keys reach the field, Return
+// commits it, and a click on a menu row chooses it.
+TEST(Win32Frame, TextFieldAndOptionMenuWorkInTheWindow)
+{
+    constexpr int kParentX = 60, kParentY = 50;
+    HostWindow host(kParentX, kParentY, 400, 400);
+    ASSERT_NE(host.hwnd, nullptr);
+    VSTGUI::init(GetModuleHandleW(nullptr));
+    auto* frame = new CFrame(CRect(0, 0, 300, 300), nullptr);
+    frame->setBackgroundColor(kBackground);
+    auto* edit = new CTextEdit(CRect(10, 10, 110, 40), nullptr, 5, "old");
+    frame->addView(edit);
+    ASSERT_TRUE(frame->open(host.hwnd, PlatformType::kHWND));
+    const HWND child =
+        static_cast<HWND>(dynamic_cast<Win32::IWin32Frame*>(frame->getPlatformFrame())->getHWND());
+
+    // A click into the window gives it the keyboard; the field then opens on focus.
+    mouse(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE, kParentX + 250, kParentY + 250);
+    mouse(MOUSEEVENTF_LEFTDOWN);
+    mouse(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == child; }));
+    frame->setFocusView(edit);
+    ASSERT_NE(edit->getPlatformTextEdit(), nullptr);
+    for (WORD vk : {WORD('4'), WORD('2'), WORD(VK_RETURN)})
+    {
+        key(vk, true);
+        key(vk, false);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return edit->getPlatformTextEdit() == nullptr; }));
+    EXPECT_EQ(edit->getText().getString(), "42");
+
+    std::vector<int32_t> results;
+    auto menu = makeOwned<COptionMenu>();
+    menu->addEntry("Settings");
+    menu->addSeparator();
+    menu->addEntry("100 %", -1, CMenuItem::kChecked);
+    menu->addEntry("150 %");
+    ASSERT_TRUE(menu->popup(frame, CPoint(20, 60),
+                            [&](COptionMenu* m) { results.push_back(m->getLastResult()); }));
+    // Rows are 22 high below a 4 pixel margin, the separator 9: "150 %" is centred 4+44+9+11
+    // below the popup point.
+    ASSERT_TRUE(pumpUntil([&] { return Capture(child).at(25, 64) != kBackgroundPixel; }));
+    EXPECT_TRUE(Win32::writePNG(Capture(child).image, MFK_TEST_IMAGE_DIR "/win32-frame-menu.png"));
+    mouse(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE, kParentX + 40, kParentY + 60 + 68);
+    mouse(MOUSEEVENTF_LEFTDOWN);
+    mouse(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(pumpUntil([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<int32_t>{3});
+    frame->close();
     VSTGUI::exit();
 }
 
