@@ -13,6 +13,7 @@
 #include "product/BarvoxParams.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "vstgui/lib/platform/offscreen.h"
 #include "vstgui/lib/platform/win32/win32platform.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,19 @@ TEST(EditorWin, opensOnAHostHwndAtItsZoomAndADrawbarDragSendsOneEditBracket)
     EXPECT_EQ(calls.substr(calls.size() - 5), "E100 ") << calls;
     // Half-way up the track is position 4 of 8.
     EXPECT_DOUBLE_EQ(controller->getParamNormalized(vxm::barvox::kParamDrawbarA), 0.5);
+
+    // After the partial repaints of the drag, the window shows what a full render draws.
+    ASSERT_TRUE(pumpUntil([&] { return !GetUpdateRect(child, nullptr, FALSE); }));
+    const Capture after(child);
+    VSTGUI::Offscreen::OffscreenFrame full(editor->getFrame());
+    ASSERT_TRUE(full.render());
+    int differing = 0;
+    for (int y = 0; y < after.image.height; ++y)
+        for (int x = 0; x < after.image.width; ++x)
+            differing += after.at(x, y) != rgb(full.pixel(x, y)) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(
+        VSTGUI::Win32::writePNG(after.image, MFK_TEST_IMAGE_DIR "/win32-editor-dragged.png"));
 
     EXPECT_EQ(view->removed(), kResultOk);
     EXPECT_FALSE(IsWindow(child));

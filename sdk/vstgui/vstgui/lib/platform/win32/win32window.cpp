@@ -136,14 +136,17 @@ private:
         GetClientRect(hwnd, &client);
         const int w = client.right - client.left;
         const int h = client.bottom - client.top;
-        // The whole frame into one image, then one copy to the window: no half-drawn states.
-        Image image;
-        if (w > 0 && h > 0 &&
+        // The frame into one image, then one copy to the window: no half-drawn states. Only
+        // the invalid area is drawn again over the last image when its size still fits.
+        const bool partial = image.width == w && image.height == h;
+        CRect area =
+            partial ? CRect(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom)
+                    : CRect(0., 0., w, h);
+        area.bound(CRect(0., 0., w, h));
+        if (w > 0 && h > 0 && !area.isEmpty() &&
             renderImage(
-                w, h,
-                [&](CDrawContext& context)
-                { callback.platformDrawRect(&context, CRect(0., 0., w, h)); },
-                image))
+                w, h, [&](CDrawContext& context) { callback.platformDrawRect(&context, area); },
+                image, partial ? &area : nullptr))
         {
             BITMAPINFO bi{};
             bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
@@ -347,6 +350,7 @@ private:
 
     IPlatformFrameCallback& callback;
     HWND hwnd = nullptr;
+    Image image; // what the window shows
     uint32_t clickCount = 1;
     bool inside = false;
 };
