@@ -295,11 +295,12 @@ int main(int argc, char** argv)
     if (s.unknownOut > 0)
         std::fprintf(stderr, "barvox-render: %zu output events with no MIDI form were left out\n",
                      s.unknownOut);
-    std::fprintf(stderr,
-                 "barvox-render: %.3f s of MIDI in %lld blocks of %d at %d Hz (%lld without input "
-                 "skipped), took %.3f s\n",
-                 static_cast<double>(s.samples) / options.sampleRate,
-                 static_cast<long long>(s.blocks), options.blockSize, options.sampleRate,
-                 static_cast<long long>(s.skippedBlocks), took);
+    const std::string skipped =
+        s.skippedBlocks > 0 ? " (" + std::to_string(s.skippedBlocks) + " without input skipped)"
+                            : std::string();
+    std::fprintf(
+        stderr, "barvox-render: %.3f s of MIDI in %lld blocks of %d at %d Hz%s, took %.3f s\n",
+        static_cast<double>(s.samples) / options.sampleRate, static_cast<long long>(s.blocks),
+        options.blockSize, options.sampleRate, skipped.c_str(), took);
     return 0;
 }
