@@ -462,17 +462,19 @@ TEST_F(RenderTool, messagesBeyondWhatOneBlockTakesAreReportedForWhatTheyAre)
 
 TEST_F(RenderTool, whatOneSampleCannotCarryIsNoteOnsBeforeNoteOffsSoThatNoNoteHangs)
 {
-    // 600 notes, re-struck on one pulse: 1200 messages there, 208 more than the plug-in takes.
+    // 600 notes end on the pulse where 600 others start, listed first: 1200 messages there, 208
+    // more than the plug-in takes, so taken in file order 176 of the note-offs would be lost.
     Track input;
     auto note = [](int tick, int i, bool on) {
         return Ev{tick, {uint8_t((on ? 0x90 : 0x80) | (i / 128)), uint8_t(i % 128), 64}};
     };
     for (int i = 0; i < 600; ++i)
         input.push_back(note(0, i, true));
-    for (bool on : {false, true})
-        for (int i = 0; i < 600; ++i)
-            input.push_back(note(480, i, on));
+    for (int i = 600; i < 1200; ++i)
+        input.push_back(note(480, i, true));
     for (int i = 0; i < 600; ++i)
+        input.push_back(note(480, i, false));
+    for (int i = 600; i < 1200; ++i)
         input.push_back(note(960, i, false));
     writeMidi("in.mid", {input});
     const Run r = run({path("in.mid"), "-o", path("out.mid")});
