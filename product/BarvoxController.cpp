@@ -2,6 +2,8 @@
 
 #include "product/BarvoxParams.h"
 
+#include "framework/gui/PluginView.h"
+
 #include <new>
 
 namespace vxm::barvox
@@ -17,6 +19,25 @@ Steinberg::FUnknown* BarvoxController::createInstance(void* /*context*/)
     {
         return nullptr;
     }
+}
+
+namespace
+{
+
+// Stands in for the product's pages until they are built: the framework's view with its menu
+// button only.
+class EmptyEditor final : public mfk::gui::PluginView<BarvoxController>
+{
+public:
+    using PluginView::PluginView;
+    void buildLayout(Frame& /*frame*/) override {}
+};
+
+} // namespace
+
+Steinberg::IPlugView* BarvoxController::createEditor(BarvoxController* controller)
+{
+    return static_cast<Steinberg::IPlugView*>(new EmptyEditor(controller));
 }
 
 Steinberg::tresult BarvoxController::registerParameters()

@@ -13,6 +13,9 @@ public:
     static Steinberg::FUnknown* createInstance(void* context);
 
     Steinberg::tresult registerParameters() override;
+
+    // The product's editor view over controller (the framework's createView calls it).
+    static Steinberg::IPlugView* createEditor(BarvoxController* controller);
 };
 
 } // namespace vxm::barvox

@@ -1,5 +1,6 @@
 #include "framework/controller/ControllerBase.h"
 
+#include "framework/core/EditMessage.h"
 #include "framework/processor/ProcessorState.h"
 
 #include "pluginterfaces/vst/ivstmessage.h"
@@ -279,6 +280,42 @@ tresult PLUGIN_API ControllerBase::getParamValueByString(ParamID id, TChar* stri
     if (!string)
         return kInvalidArgument;
     return EditControllerEx1::getParamValueByString(id, string, value);
+}
+
+tresult ControllerBase::performEdit(ParamID id, ParamValue value)
+{
+    const tresult r = EditControllerEx1::performEdit(id, value);
+    try
+    {
+        handOverEdit(id, value);
+    }
+    catch (...)
+    {
+        // The host's road still carries the edit; only the message is lost.
+    }
+    return r;
+}
+
+void ControllerBase::handOverEdit(ParamID id, ParamValue value)
+{
+    Parameter* p = getParameterObject(id);
+    if (!p)
+        return;
+    const int32 flags = p->getInfo().flags;
+    if ((flags & (ParameterInfo::kCanAutomate | ParameterInfo::kIsReadOnly)) != 0)
+        return;
+    IPtr<IMessage> message = owned(allocateMessage());
+    if (message)
+    {
+        message->setMessageID(kParamEditMessageId);
+        if (IAttributeList* attributes = message->getAttributes())
+        {
+            attributes->setInt(kParamEditIdAttr, static_cast<int64>(id));
+            attributes->setFloat(kParamEditValueAttr, value);
+            sendMessage(message);
+        }
+    }
+    setDirty(true);
 }
 
 tresult PLUGIN_API ControllerBase::getMidiControllerAssignment(int32 busIndex, int16 channel,

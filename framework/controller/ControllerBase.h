@@ -4,7 +4,9 @@
 
 #include "framework/controller/EditorScale.h"
 #include "framework/core/MidiIds.h"
+#include "framework/core/ModuleHandle.h"
 #include "framework/core/ParamDef.h"
+#include "framework/gui/Toolkit.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
@@ -47,6 +49,10 @@ public:
     tresult PLUGIN_API getParamValueByString(ParamID id, Steinberg::Vst::TChar* string,
                                              ParamValue& value) override;
 
+    // The SDK's edit report to the host; an edit of a parameter the host is not offered for
+    // automation also goes to the processor by message and marks the host's project changed.
+    tresult performEdit(ParamID id, ParamValue value) override;
+
     // IMidiMapping
     tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex,
                                                    Steinberg::int16 channel,
@@ -85,6 +91,7 @@ protected:
 
 private:
     bool addThruParameters();
+    void handOverEdit(ParamID id, ParamValue value);
     tresult takeCatchSlot(const ParamDef& def, Steinberg::int32 flags);
     bool appliesStateEntry(ParamID id, ParamValue value);
 };
@@ -97,9 +104,19 @@ public:
     {
         if (!name || std::strcmp(name, Steinberg::Vst::ViewType::kEditor) != 0)
             return nullptr;
-        // The toolkit start and the product's editor view arrive with the editor work.
-        return nullptr;
+        try
+        {
+            gui::initToolkit(moduleHandle());
+            return T::createEditor(static_cast<T*>(this));
+        }
+        catch (...)
+        {
+            return nullptr;
+        }
     }
+
+    // A new editor view over controller, or null; the product hides this with its own.
+    static Steinberg::IPlugView* createEditor(T* /*controller*/) { return nullptr; }
 };
 
 } // namespace mfk

@@ -118,4 +118,9 @@ bool HostRunLoop::unregisterTimer(VSTGUI::X11::ITimerHandler* handler)
     return host->unregisterTimer(adapter) == kResultOk;
 }
 
+VSTGUI::SharedPointer<VSTGUI::X11::IRunLoop> adaptHostRunLoop(Linux::IRunLoop* host)
+{
+    return VSTGUI::makeOwned<HostRunLoop>(host);
+}
+
 } // namespace mfk::gui

@@ -35,4 +35,7 @@ private:
     std::vector<Steinberg::IPtr<TimerAdapter>> timers;
 };
 
+// A new adapter over host, as the toolkit's run loop interface.
+VSTGUI::SharedPointer<VSTGUI::X11::IRunLoop> adaptHostRunLoop(Steinberg::Linux::IRunLoop* host);
+
 } // namespace mfk::gui

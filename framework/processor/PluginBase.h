@@ -89,28 +89,40 @@ private:
             currentValues[k].store(value, std::memory_order_relaxed);
     }
 
-    // After setState: every input parameter's value again, in list order, by its dispatch.
+    // Input parameter k's stored value, by its dispatch.
+    void deliverStored(uint64_t k)
+    {
+        const auto id = inputParams[k].id;
+        const double value = currentValues[k].load(std::memory_order_relaxed);
+        switch (inputParams[k].dispatch)
+        {
+        case ParamDispatch::Sampled:
+            onParam(id, value, 0);
+            break;
+        case ParamDispatch::PerBlock:
+            onBlockParam(id, value);
+            break;
+        case ParamDispatch::Setting:
+            onSetting(id, value, 0);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // After setState: every input parameter's value again, in list order.
     void redeliverValues()
     {
         for (uint64_t k = 0; k < inputParamCount; ++k)
-        {
-            const auto id = inputParams[k].id;
-            const double value = currentValues[k].load(std::memory_order_relaxed);
-            switch (inputParams[k].dispatch)
-            {
-            case ParamDispatch::Sampled:
-                onParam(id, value, 0);
-                break;
-            case ParamDispatch::PerBlock:
-                onBlockParam(id, value);
-                break;
-            case ParamDispatch::Setting:
-                onSetting(id, value, 0);
-                break;
-            default:
-                break;
-            }
-        }
+            deliverStored(k);
+    }
+
+    // The values handed over by message since the last block, in list order.
+    void deliverHandedOver(uint64_t pending)
+    {
+        for (uint64_t k = 0; k < inputParamCount && pending; ++k, pending >>= 1)
+            if (pending & 1)
+                deliverStored(k);
     }
 
     void passOnly(Steinberg::Vst::ProcessData& data) noexcept
@@ -132,6 +144,8 @@ Steinberg::tresult PLUGIN_API PluginBase<T>::process(Steinberg::Vst::ProcessData
     {
         if (valuesChanged.exchange(false, std::memory_order_acq_rel))
             redeliverValues();
+        if (const uint64_t pending = handOver.take())
+            deliverHandedOver(pending);
         if (data.numSamples <= 0)
         {
             queues.runSampleless(data, inputParams, inputParamCount, this);

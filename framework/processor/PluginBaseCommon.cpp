@@ -58,6 +58,17 @@ tresult PLUGIN_API PluginBaseCommon::notify(IMessage* message)
     const char* id = message ? message->getMessageID() : nullptr;
     if (id && std::strcmp(id, kCcMapMessageId) == 0)
         return queues.handleCcMapMessage(message);
+    ParamEdit edit;
+    if (readParamEdit(message, edit))
+    {
+        const int k = inputIndex(edit.id);
+        if (k < 0)
+            return kInvalidArgument;
+        // Stored at once, so a state saved before the next block holds the edit.
+        currentValues[k].store(edit.value, std::memory_order_relaxed);
+        handOver.post(static_cast<size_t>(k));
+        return kResultOk;
+    }
     return AudioEffect::notify(message);
 }
 

@@ -5,6 +5,7 @@
 #include "framework/core/ParamDef.h"
 #include "framework/processor/EventQueues.h"
 #include "framework/processor/InputParam.h"
+#include "framework/processor/ParamHandOver.h"
 
 #include "public.sdk/source/vst/vstaudioeffect.h"
 
@@ -68,6 +69,8 @@ protected:
     // Written by the audio thread and by setState while a block may run: atomic, relaxed.
     std::atomic<double> currentValues[kMaxInputParams];
     std::atomic<bool> valuesChanged;
+    // Edits the controller sent by message, for the next block to deliver.
+    ParamHandOver handOver;
     uint32_t outputParamIds[kMaxOutputParams];
     uint64_t outputParamCount;
     double outputParamValues[kMaxOutputParams];

@@ -1,4 +1,5 @@
 #include "ControllerTestSupport.h"
+#include "framework/core/EditMessage.h"
 
 #include "product/BarvoxController.h"
 
@@ -166,8 +167,10 @@ TEST(CcMap, set_plain_value_on_the_linked_row_remaps_inside_the_edit)
     EXPECT_EQ(calls[2].kind, Call::Perform);
     EXPECT_DOUBLE_EQ(calls[2].value, 64.0 / 127);
     EXPECT_EQ(calls[3].kind, Call::End);
-    ASSERT_EQ(rig.peer.messages.size(), 2u);
+    // The row is not offered for automation, so the edit itself follows the new map.
+    ASSERT_EQ(rig.peer.messages.size(), 3u);
     EXPECT_EQ(rig.peer.messages[1].rows, slotRows(0, 64));
+    EXPECT_EQ(rig.peer.messages[2].id, kParamEditMessageId);
 }
 
 TEST(CcMap, a_host_that_changes_the_number_inside_every_restart_gets_four_passes)

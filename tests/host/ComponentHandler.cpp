@@ -7,7 +7,16 @@ namespace mfk::host
 
 using namespace Steinberg;
 
-IMPLEMENT_FUNKNOWN_METHODS(ComponentHandler, Vst::IComponentHandler, Vst::IComponentHandler::iid)
+IMPLEMENT_REFCOUNT(ComponentHandler)
+
+tresult PLUGIN_API ComponentHandler::queryInterface(const TUID iid, void** obj)
+{
+    QUERY_INTERFACE(iid, obj, FUnknown::iid, Vst::IComponentHandler)
+    QUERY_INTERFACE(iid, obj, Vst::IComponentHandler::iid, Vst::IComponentHandler)
+    QUERY_INTERFACE(iid, obj, Vst::IComponentHandler2::iid, Vst::IComponentHandler2)
+    *obj = nullptr;
+    return kNoInterface;
+}
 
 ComponentHandler::ComponentHandler(){FUNKNOWN_CTOR}
 
@@ -19,6 +28,11 @@ tresult PLUGIN_API ComponentHandler::beginEdit(Vst::ParamID id)
 
 tresult PLUGIN_API ComponentHandler::performEdit(Vst::ParamID id, Vst::ParamValue valueNormalized)
 {
+    if (droppedIds.count(id))
+    {
+        ++droppedPerforms;
+        return kResultOk;
+    }
     calls.push_back({Call::Perform, id, valueNormalized, 0});
     return kResultOk;
 }
@@ -35,6 +49,42 @@ tresult PLUGIN_API ComponentHandler::restartComponent(int32 flags)
     if (onRestart)
         onRestart(flags);
     return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::setDirty(TBool state)
+{
+    ++(state ? dirtyTrue : dirtyFalse);
+    return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::requestOpenEditor(FIDString /*name*/)
+{
+    return kNotImplemented;
+}
+
+tresult PLUGIN_API ComponentHandler::startGroupEdit()
+{
+    return kNotImplemented;
+}
+
+tresult PLUGIN_API ComponentHandler::finishGroupEdit()
+{
+    return kNotImplemented;
+}
+
+void ComponentHandler::dropEditsOfUnlistedParameters(Vst::IEditController* controller)
+{
+    droppedIds.clear();
+    const int32 n = controller ? controller->getParameterCount() : 0;
+    for (int32 i = 0; i < n; ++i)
+    {
+        Vst::ParameterInfo info{};
+        if (controller->getParameterInfo(i, info) != kResultOk)
+            continue;
+        if ((info.flags & (Vst::ParameterInfo::kCanAutomate | Vst::ParameterInfo::kIsReadOnly)) ==
+            0)
+            droppedIds.insert(info.id);
+    }
 }
 
 size_t ComponentHandler::count(Call::Kind kind) const

@@ -2,6 +2,7 @@
 // process call itself is observed; the host side is filled and warmed before it.
 #include "ProcessorHarness.h"
 #include "TestProduct.h"
+#include "framework/core/EditMessage.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,20 @@ TEST(ProcessRealtime, barvoxBlocksTouchNoHeapAndNoLock)
              h.block.inParams.add(kParamFirstCc, 0, 0.5);
              h.block.inParams.add(kParamRangeStart + 2, 0, 0.5);
              h.block.inParams.add(thru(1, 0), 0, 0.0);
+         },
+         512, kSample32},
+        {"settings handed over by message",
+         [](BarvoxHarness& h)
+         {
+             for (uint32 id : {kParamFirstCc, kParamRangeStart + 3})
+             {
+                 IPtr<IMessage> msg = owned(new HostMessage);
+                 msg->setMessageID(kParamEditMessageId);
+                 msg->getAttributes()->setInt(kParamEditIdAttr, id);
+                 msg->getAttributes()->setFloat(kParamEditValueAttr, 0.25);
+                 EXPECT_EQ(h.connection->notify(msg), kResultOk);
+             }
+             busyBlock(h.block);
          },
          512, kSample32},
         {"zero samples", [](BarvoxHarness& h) { busyBlock(h.block); }, 0, kSample32},

@@ -238,13 +238,19 @@ void ChildWindow::invalidRect(const CRect& pixels)
         return;
     const bool wasClean = dirty.isEmpty();
     addDirty(pixels);
-    // The first invalidation since the last paint asks the server for an expose, which wakes
-    // the run loop; later ones only grow the area that paint will cover.
+    // The first invalidation since the last paint sends the window an empty message, which
+    // wakes the run loop; later ones only grow the area that paint will cover. An expose would
+    // wake it too, but it arrives as dirty area of its own and repaints what a wake-up for
+    // another reason may already have painted.
     if (!wasClean || dirty.isEmpty())
         return;
-    xcb_clear_area(connection->xcb(), 1, window, static_cast<int16_t>(dirty.left),
-                   static_cast<int16_t>(dirty.top), static_cast<uint16_t>(dirty.getWidth()),
-                   static_cast<uint16_t>(dirty.getHeight()));
+    xcb_client_message_event_t wake = {};
+    wake.response_type = XCB_CLIENT_MESSAGE;
+    wake.format = 32;
+    wake.window = window;
+    wake.type = XCB_ATOM_NONE;
+    xcb_send_event(connection->xcb(), 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&wake));
     xcb_flush(connection->xcb());
 }
 

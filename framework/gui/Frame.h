@@ -1,0 +1,105 @@
+// The building kit an editor's layout code receives: labels, parameter-bound controls, action
+// controls, overlay pages and menu entries, each recorded in the view's registry.
+#pragma once
+
+#include "framework/core/ParamDef.h"
+#include "framework/gui/ViewRegistry.h"
+#include "framework/gui/controls/Theme.h"
+#include "framework/gui/controls/VectorControlBase.h"
+#include "framework/gui/controls/VectorLabel.h"
+#include "framework/gui/controls/VectorNumberField.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace mfk::gui
+{
+
+// T is the edit controller class (a ControllerBase).
+template <class T> struct Frame
+{
+    VSTGUI::CViewContainer* container = nullptr; // where labels and controls go
+    VSTGUI::CViewContainer* root = nullptr;      // null for the top frame
+    VSTGUI::IControlListener* listener = nullptr;
+    ViewRegistry<T>* registry = nullptr;
+    T* controller = nullptr;
+    VSTGUI::CRect bounds; // the size of every page
+
+    // Every control of a layout is made here; one that is not bound afterwards goes through
+    // addAction.
+    template <class Control> Control* add(const VSTGUI::CRect& rect)
+    {
+        auto* control = new Control(rect, listener, -1);
+        container->addView(control);
+        registry->controls.push_back(control);
+        return control;
+    }
+
+    VectorLabel* addLabel(const VSTGUI::CRect& rect)
+    {
+        auto* label = new VectorLabel(rect, std::string());
+        container->addView(label);
+        return label;
+    }
+
+    // A hidden, opaque, full-size page in the top container; its frame lives until the build
+    // code returns.
+    Frame& addPage()
+    {
+        auto* page = new VSTGUI::CViewContainer(bounds);
+        page->setBackgroundColor(Theme::background);
+        page->setTransparency(false);
+        page->setVisible(false);
+        VSTGUI::CViewContainer* top = root ? root : container;
+        top->addView(page);
+        registry->pages.push_back(page);
+        auto sub =
+            std::make_unique<Frame>(Frame{page, top, listener, registry, controller, bounds});
+        Frame& made = *sub;
+        registry->subFrames.push_back(std::move(sub));
+        return made;
+    }
+
+    void addMenuItem(std::string title, std::function<void()> action)
+    {
+        registry->menuItems.push_back({std::move(title), std::move(action)});
+    }
+
+    void bind(VSTGUI::CControl* control, const ParamDef& def)
+    {
+        if (!control)
+            return;
+        if (auto* field = dynamic_cast<VectorNumberField*>(control))
+            field->setRange(static_cast<int>(std::trunc(def.minValue)),
+                            static_cast<int>(std::trunc(def.maxValue)));
+        const int32_t steps = stepCount(def);
+        if (steps > 0)
+            if (auto* vector = dynamic_cast<VectorControlBase*>(control))
+                vector->setStepCount(steps);
+        control->setValue(static_cast<float>(controller->getParamNormalized(def.id)));
+        control->setTag(static_cast<int32_t>(def.id));
+        if (controller->isParameterReadOnly(def.id))
+        {
+            control->setMouseEnabled(false);
+            control->setWantsFocus(false);
+        }
+    }
+
+    void addAction(VSTGUI::CControl* control, std::function<void()> action)
+    {
+        if (!control)
+            return;
+        registry->listeners.push_back(std::make_unique<ActionListener>(std::move(action)));
+        control->setListener(registry->listeners.back().get());
+        control->setTag(-1);
+        auto& controls = registry->controls;
+        auto it = std::find(controls.begin(), controls.end(), control);
+        if (it != controls.end())
+            controls.erase(it);
+    }
+};
+
+} // namespace mfk::gui

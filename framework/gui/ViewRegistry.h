@@ -1,0 +1,38 @@
+// What an editor's build code made: the bound controls the poll follows, the listeners of its
+// action controls, its overlay pages, its menu entries and the frames of its pages.
+#pragma once
+
+#include "framework/gui/ActionListener.h"
+
+#include "vstgui/lib/controls/ccontrol.h"
+#include "vstgui/lib/cviewcontainer.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mfk::gui
+{
+
+template <class T> struct Frame;
+
+struct MenuItem
+{
+    std::string title; // UTF-8
+    std::function<void()> action;
+};
+
+// Replaced by an empty one on every attach and removal of the view that owns it.
+template <class T> struct ViewRegistry
+{
+    // Not owned: the view tree owns the controls and pages.
+    std::vector<VSTGUI::CControl*> controls;
+    std::vector<std::unique_ptr<ActionListener>> listeners;
+    std::vector<VSTGUI::CViewContainer*> pages; // page number = index + 1
+    std::vector<MenuItem> menuItems;
+    // Live only while the build code runs.
+    std::vector<std::unique_ptr<Frame<T>>> subFrames;
+};
+
+} // namespace mfk::gui
