@@ -27,9 +27,10 @@ constexpr BarvoxProcessor::Positions kNone = {-1, -1, -1, -1, -1, -1, -1, -1, -1
 BarvoxProcessor::BarvoxProcessor() noexcept
     : PluginBase(kControllerUid), drawbarsA(kDefaultA), drawbarsB(kDefaultB), firstCc(22),
       rangeStartsRaw(kDefaultRangeStarts), rangeStarts(sanitizeRangeStarts(kDefaultRangeStarts)),
-      lastSent(kNone), inPositions(kNone)
+      lastSent(kNone), inPositions(kNone), ccValues{}
 {
     registerParams(kParams.data(), kParams.size());
+    updateCcValues();
 }
 
 FUnknown* BarvoxProcessor::createInstance(void* /*context*/)
@@ -54,7 +55,16 @@ void BarvoxProcessor::applyParam(Vst::ParamID id, double value) noexcept
     {
         rangeStartsRaw[id - kParamRangeStart] = plain;
         rangeStarts = sanitizeRangeStarts(rangeStartsRaw);
+        updateCcValues();
     }
+}
+
+void BarvoxProcessor::updateCcValues() noexcept
+{
+    ccValues[0] = 0;
+    for (int p = 1; p < 8; ++p)
+        ccValues[p] = (rangeStarts[p - 1] + rangeStarts[p] - 1) / 2;
+    ccValues[8] = kMaxCc;
 }
 
 void BarvoxProcessor::resetOutputs() noexcept
@@ -99,23 +109,31 @@ BarvoxProcessor::Thresholds BarvoxProcessor::sanitizeRangeStarts(const Threshold
 
 void BarvoxProcessor::crossfade(int32_t sampleOffset, int32_t wheel) noexcept
 {
+    // All positions first, without a branch; a slow sweep moves few drawbars, often none.
+    const int32_t weightA = 127 - wheel;
+    Positions p;
+    uint32_t moved = 0;
+    for (int i = 0; i < kDrawbars; ++i)
+    {
+        p[i] = ((wheel * drawbarsB[i] + weightA * drawbarsA[i]) * 2 + 127) / 254;
+        moved |= static_cast<uint32_t>(p[i] != lastSent[i]) << i;
+    }
+    if (moved == 0)
+        return;
+    uint8_t controllers[kDrawbars];
+    uint8_t values[kDrawbars];
+    size_t count = 0;
     for (int i = 0; i < kDrawbars; ++i)
     {
         const int32_t cc = firstCc + i;
-        if (cc > kMaxCc || cc == kWheelCc)
+        if (!(moved >> i & 1) || cc > kMaxCc || cc == kWheelCc)
             continue;
-        const int32_t p = ((wheel * drawbarsB[i] + (127 - wheel) * drawbarsA[i]) * 2 + 127) / 254;
-        if (p == lastSent[i])
-            continue;
-        MidiEvent event{};
-        event.sampleOffset = sampleOffset;
-        event.channel = 0;
-        event.kind = MidiKind::ControlChange;
-        event.data1 = static_cast<uint16_t>(cc);
-        event.data2 = static_cast<uint16_t>(ccValueForPosition(p));
-        queues.pushOutput(event);
-        lastSent[i] = p;
+        controllers[count] = static_cast<uint8_t>(cc);
+        values[count] = static_cast<uint8_t>(ccValueForPosition(p[i]));
+        ++count;
+        lastSent[i] = p[i];
     }
+    queues.pushControllers(sampleOffset, 0, controllers, values, count);
 }
 
 int32_t BarvoxProcessor::ccValueForPosition(int32_t position) const noexcept
@@ -124,7 +142,7 @@ int32_t BarvoxProcessor::ccValueForPosition(int32_t position) const noexcept
         return 0;
     if (position >= 8)
         return kMaxCc;
-    return (rangeStarts[position - 1] + rangeStarts[position] - 1) / 2;
+    return ccValues[static_cast<size_t>(position)];
 }
 
 void BarvoxProcessor::catchDrawbar(int index, int value) noexcept

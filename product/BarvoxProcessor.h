@@ -37,6 +37,8 @@ public:
     int positionForValue(int value) const noexcept;
 
 private:
+    void updateCcValues() noexcept;
+
     Positions drawbarsA;
     Positions drawbarsB;
     int32_t firstCc;
@@ -44,6 +46,9 @@ private:
     Thresholds rangeStarts;
     Positions lastSent;
     Positions inPositions;
+    // Controller value of each position 0..8 under the current range starts; the crossfade
+    // reads it for every drawbar of every wheel message.
+    std::array<int32_t, kDrawbars> ccValues;
 };
 
 } // namespace vxm::barvox
