@@ -12,6 +12,7 @@ packages=(
   fonts-roboto
   xvfb xauth
   libsmf-dev
+  libjsoncpp-dev
 )
 
 missing=()
