@@ -210,21 +210,6 @@ TEST(ModuleInfo, writerEscapesTextsSplitsSubCategoriesAndSkipsMissingRecords)
     EXPECT_EQ(classes[1]["Cardinality"].asInt(), 1);
 }
 
-TEST(ModuleInfo, moduleNameIsTheBundleFolderWithoutItsExtension)
-{
-    const struct
-    {
-        const char* path;
-        const char* name;
-    } cases[] = {{"/a/b/vxm_barvox.vst3", "vxm_barvox"},
-                 {"/a/b/vxm_barvox.vst3//", "vxm_barvox"},
-                 {"relative.vst3", "relative"},
-                 {"/a/plain", "plain"},
-                 {".vst3", ".vst3"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(mfk::moduleinfo::moduleNameOf(c.path), c.name) << c.path;
-}
-
 TEST(ModuleInfo, toolRefusesABundleItCannotLoadAndWritesNothing)
 {
     const std::string output = ::testing::TempDir() + "moduleinfo-refused.json";

@@ -198,16 +198,4 @@ std::string moduleInfoJson(IPluginFactory& factory, const std::string& moduleNam
     return out;
 }
 
-std::string moduleNameOf(std::string bundlePath)
-{
-    while (bundlePath.size() > 1 && bundlePath.back() == '/')
-        bundlePath.pop_back();
-    const size_t slash = bundlePath.rfind('/');
-    std::string name = slash == std::string::npos ? bundlePath : bundlePath.substr(slash + 1);
-    const std::string ext = ".vst3";
-    if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
-        name.resize(name.size() - ext.size());
-    return name;
-}
-
 } // namespace mfk::moduleinfo

@@ -14,7 +14,4 @@ namespace mfk::moduleinfo
 std::string moduleInfoJson(Steinberg::IPluginFactory& factory, const std::string& moduleName,
                            const std::string& version);
 
-// The module name of a bundle path: its folder name without ".vst3" (and trailing slashes).
-std::string moduleNameOf(std::string bundlePath);
-
 } // namespace mfk::moduleinfo

@@ -26,8 +26,10 @@ int main(int argc, char** argv)
                   << (error.empty() ? "no factory" : error) << "\n";
         return 1;
     }
-    const std::string json = mfk::moduleinfo::moduleInfoJson(
-        *module->factory(), mfk::moduleinfo::moduleNameOf(bundle), argv[2]);
+    // The module's name is its library's file name without the extension.
+    std::string name = module->path().substr(module->path().rfind('/') + 1);
+    name = name.substr(0, name.rfind('.'));
+    const std::string json = mfk::moduleinfo::moduleInfoJson(*module->factory(), name, argv[2]);
     const std::string partial = output + ".partial";
     {
         std::ofstream file(partial, std::ios::binary | std::ios::trunc);
