@@ -60,9 +60,9 @@ EventQueues::EventQueues() noexcept
       params(nullptr), paramsCount(0),
       dispatcher(nullptr), previousValue{}, blockValue{}, blockOffset{}, seededCount(0),
       seededList(nullptr), activeRows{}, activeRowCount(0), stagedRows{}, stagedRowCount(0),
-      mapState(Idle), inKeys{}, hostCount(0), hostRead(0), pointRead(0), hostOrdered(true),
-      pointsOrdered(true), changeKeys{}, changesOrdered(true),
-      outOrdered(true), sortScratch{}, sortCounts{}
+      mapState(Idle), hostCount(0), hostRead(0), pointRead(0), hostOrdered(true),
+      pointsOrdered(true), changesOrdered(true),
+      outOrdered(true), inKeys{}, changeKeys{}, sortScratch{}, sortCounts{}
 {
 }
 

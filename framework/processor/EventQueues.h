@@ -131,16 +131,15 @@ private:
     CcMapRow stagedRows[kMaxCcMapRows];
     uint64_t stagedRowCount;
     std::atomic<uint8_t> mapState;
-    // The intake as two runs of order keys, each sorted on its own and merged while reading:
-    // host events [0, hostCount) and events made from parameter points [hostCount, inCount).
-    uint64_t inKeys[kEventCapacity];
+    // The intake as two runs of order keys (inKeys), each sorted on its own and merged while
+    // reading: host events [0, hostCount) and events made from parameter points
+    // [hostCount, inCount). The flags say which runs, records and outputs arrived in order and
+    // need no sort. The scalars come first, so a block touches few cache lines.
     uint64_t hostCount, hostRead, pointRead;
-    bool hostOrdered, pointsOrdered;
+    bool hostOrdered, pointsOrdered, changesOrdered, outOrdered;
+    uint64_t inKeys[kEventCapacity];
     // Keys of paramChanges in delivery order, used when the records did not arrive in it.
     uint64_t changeKeys[kParamChangeCapacity];
-    bool changesOrdered;
-    // Output pushed at non-decreasing offsets is written as it stands, without a sort.
-    bool outOrdered;
     // Scratch of the counting sort: the offsets of one block lie close together, so counting
     // them is cheaper than comparing keys.
     static constexpr int32_t kCountingSpan = 4096;
