@@ -244,6 +244,22 @@ bool EventQueues::targetOf(ParamID id, QueueTarget& target) const noexcept
     return false;
 }
 
+// Every point of a lane becomes the same kind of entry, so once the queue that takes them is
+// full for that kind, the lane's remaining points need not be fetched.
+bool EventQueues::laneRefuses(const QueueTarget& target) const noexcept
+{
+    if (target.midi)
+    {
+        if (inCount < kEventCapacity - kPanicReserve)
+            return false;
+        return target.controller > 127 ||
+               !acceptEvent(inCount, MidiKind::ControlChange, target.controller);
+    }
+    const ParamDispatch dispatch = params[target.paramIndex].dispatch;
+    return paramCount >= kParamChangeCapacity &&
+           (dispatch == ParamDispatch::Sampled || dispatch == ParamDispatch::Setting);
+}
+
 void EventQueues::readParamChanges(IParameterChanges* changes)
 {
     const int32 queues = std::min(changes->getParameterCount(), kMaxParamQueues);
@@ -259,14 +275,7 @@ void EventQueues::readParamChanges(IParameterChanges* changes)
             continue;
         const int32 taken = std::min(std::max(queue->getPointCount(), 0), budget);
         budget -= taken;
-        // Points of a MIDI lane the queue would refuse all the same are not fetched.
-        if (target.midi && inCount >= kEventCapacity - kPanicReserve)
-        {
-            if (target.controller > 127 ||
-                !acceptEvent(inCount, MidiKind::ControlChange, target.controller))
-                continue;
-        }
-        for (int32 j = 0; j < taken; ++j)
+        for (int32 j = 0; j < taken && !laneRefuses(target); ++j)
         {
             int32 offset = 0;
             ParamValue value = 0;

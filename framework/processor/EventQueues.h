@@ -101,6 +101,7 @@ private:
     void seedParams() noexcept;
     void readParamChanges(Steinberg::Vst::IParameterChanges* changes);
     bool targetOf(Steinberg::Vst::ParamID id, QueueTarget& target) const noexcept;
+    bool laneRefuses(const QueueTarget& target) const noexcept;
     void addMidiPoint(const QueueTarget& target, int32_t offset, double value) noexcept;
     void addParamPoint(size_t k, int32_t offset, double value) noexcept;
     void sortKeys(uint64_t* keys, uint64_t count) noexcept;

@@ -667,6 +667,28 @@ TEST(EventQueues, triggerRemembersItsLastValueAcrossBlocks)
     EXPECT_EQ(t.dispatcher.log, expected);
 }
 
+// Once the 512 records are taken, timed values are dropped, but per-block values and trigger
+// crossings are still followed.
+TEST(EventQueues, fullRecordListStillFollowsPerBlockAndTriggerLanes)
+{
+    Queues t;
+    for (int i = 0; i < 512; ++i)
+        t.block.inParams.add(10, i, 0.5);
+    t.block.inParams.add(12, 5, 0.5);  // a setting: dropped
+    t.block.inParams.add(11, 7, 0.25); // per block: delivered
+    t.block.inParams.add(13, 9, 0.8);  // rises, but there is no room to fire
+    t.passBlock();
+    ASSERT_EQ(t.dispatcher.log.size(), 513u);
+    EXPECT_EQ(t.dispatcher.log[0], "block 11 0.250000");
+    EXPECT_EQ(t.dispatcher.log.back(), "param 10 0.500000 @511");
+    t.dispatcher.log.clear();
+    t.block.inParams.add(13, 0, 0.9); // stays above one half since the last block: no crossing
+    t.block.inParams.add(13, 1, 0.1);
+    t.block.inParams.add(13, 2, 0.6);
+    t.passBlock();
+    EXPECT_EQ(t.dispatcher.log, (std::vector<std::string>{"trigger 13 @2"}));
+}
+
 TEST(EventQueues, parameterValuesReachTheProductWithinZeroAndOne)
 {
     Queues t;
