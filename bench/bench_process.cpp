@@ -1,4 +1,4 @@
-// process() of a 512-sample stereo block under three loads, next to a plain copy of the same
+// process() of a 512-sample stereo block under four loads, next to a plain copy of the same
 // audio buffers (the floor); the closing lines give each load's ratio to the floor.
 #include "host/HostKit.h"
 #include "product/BarvoxProcessor.h"
@@ -23,8 +23,13 @@ enum Load
     NoEvents = 0,
     Typical = 1, // 16 wheel messages and 8 notes (on and off)
     Worst = 2,   // 4096 host events and 4096 parameter points offered
+    Sweep = 3,   // 16 small wheel moves, as a player's slow sweep gives
 };
-const char* const kLoadNames[] = {"no events", "16 wheel + 8 notes", "worst case"};
+const char* const kLoadNames[] = {"no events", "16 wheel + 8 notes", "worst case",
+                                  "16 small wheel moves"};
+
+// Steps of 1..3 that rise and fall back to the start, so every block continues the last one.
+constexpr int kSweepSteps[16] = {1, 2, 3, 1, 2, 3, 1, 2, -2, -3, -1, -2, -3, -1, -2, -1};
 
 void fillLoad(mfk::host::ProcessBlock& b, Load load)
 {
@@ -52,6 +57,16 @@ void fillLoad(mfk::host::ProcessBlock& b, Load load)
         const uint32 ids[] = {0x20010, 0x20073, 0x20812, 0x20180, 100, 114, 121, 105};
         for (int i = 0; i < 4096; ++i)
             b.inParams.add(ids[i % 8], (i * 7) % kBlock, (i % 128) / 127.0);
+    }
+    else if (load == Sweep)
+    {
+        // Around 64 the default registrations move six drawbars by one position each way.
+        int wheel = 60;
+        for (int i = 0; i < 16; ++i)
+        {
+            wheel += kSweepSteps[i];
+            b.inParams.add(0x20010, i * 32, wheel / 127.0);
+        }
     }
 }
 
@@ -107,7 +122,7 @@ void BM_Process(benchmark::State& state)
     }
     state.SetLabel(kLoadNames[state.range(0)]);
 }
-BENCHMARK(BM_Process)->Arg(NoEvents)->Arg(Typical)->Arg(Worst);
+BENCHMARK(BM_Process)->Arg(NoEvents)->Arg(Typical)->Arg(Worst)->Arg(Sweep);
 
 // Keeps each run's time so the ratios to the floor can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -133,7 +148,7 @@ int main(int argc, char** argv)
     const auto floor = reporter.times.find("BM_CopyFloor");
     if (floor == reporter.times.end() || floor->second <= 0)
         return 0;
-    for (int load = NoEvents; load <= Worst; ++load)
+    for (int load = NoEvents; load <= Sweep; ++load)
     {
         const auto it = reporter.times.find("BM_Process/" + std::to_string(load));
         if (it != reporter.times.end())

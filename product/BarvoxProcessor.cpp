@@ -27,9 +27,11 @@ constexpr BarvoxProcessor::Positions kNone = {-1, -1, -1, -1, -1, -1, -1, -1, -1
 BarvoxProcessor::BarvoxProcessor() noexcept
     : PluginBase(kControllerUid), drawbarsA(kDefaultA), drawbarsB(kDefaultB), firstCc(22),
       rangeStartsRaw(kDefaultRangeStarts), rangeStarts(sanitizeRangeStarts(kDefaultRangeStarts)),
-      lastSent(kNone), inPositions(kNone)
+      lastSent(kNone), inPositions(kNone), ccValues{}, positionAt{},
+      stalePositions((1u << kDrawbars) - 1), rebuiltInBlock(0)
 {
     registerParams(kParams.data(), kParams.size());
+    updateCcValues();
 }
 
 FUnknown* BarvoxProcessor::createInstance(void* /*context*/)
@@ -45,16 +47,31 @@ void BarvoxProcessor::applyParam(Vst::ParamID id, double value) noexcept
         return;
     const int32_t plain = mfk::plainFromNormalized(*row, value);
     if (id >= kParamDrawbarA && id < kParamDrawbarA + kDrawbars)
+    {
         drawbarsA[id - kParamDrawbarA] = plain;
+        stalePositions |= 1u << (id - kParamDrawbarA);
+    }
     else if (id >= kParamDrawbarB && id < kParamDrawbarB + kDrawbars)
+    {
         drawbarsB[id - kParamDrawbarB] = plain;
+        stalePositions |= 1u << (id - kParamDrawbarB);
+    }
     else if (id == kParamFirstCc)
         firstCc = plain;
     else if (id >= kParamRangeStart && id < kParamRangeStart + kRangeStarts)
     {
         rangeStartsRaw[id - kParamRangeStart] = plain;
         rangeStarts = sanitizeRangeStarts(rangeStartsRaw);
+        updateCcValues();
     }
+}
+
+void BarvoxProcessor::updateCcValues() noexcept
+{
+    ccValues[0] = 0;
+    for (int p = 1; p < 8; ++p)
+        ccValues[p] = (rangeStarts[p - 1] + rangeStarts[p] - 1) / 2;
+    ccValues[8] = kMaxCc;
 }
 
 void BarvoxProcessor::resetOutputs() noexcept
@@ -68,6 +85,7 @@ void BarvoxProcessor::resetOutputs() noexcept
 // events is the base's own queue object; crossfade pushes into it directly.
 void BarvoxProcessor::processEvents(mfk::EventQueues& events) noexcept
 {
+    rebuiltInBlock = 0;
     MidiEvent event;
     while (events.nextEvent(event))
     {
@@ -99,23 +117,52 @@ BarvoxProcessor::Thresholds BarvoxProcessor::sanitizeRangeStarts(const Threshold
 
 void BarvoxProcessor::crossfade(int32_t sampleOffset, int32_t wheel) noexcept
 {
+    // All positions first; a slow sweep moves few drawbars, often none.
+    Positions p;
+    const bool inRange = wheel >= 0 && wheel <= 127;
+    if (inRange)
+        refreshPositions();
+    if (inRange && stalePositions == 0)
+        for (int i = 0; i < kDrawbars; ++i)
+            p[i] = positionAt[static_cast<size_t>(wheel)][static_cast<size_t>(i)];
+    else
+        for (int i = 0; i < kDrawbars; ++i)
+            p[i] = inRange && !(stalePositions >> i & 1)
+                       ? positionAt[static_cast<size_t>(wheel)][static_cast<size_t>(i)]
+                       : crossfaded(wheel, drawbarsA[i], drawbarsB[i]);
+    uint32_t moved = 0;
+    for (int i = 0; i < kDrawbars; ++i)
+        moved |= static_cast<uint32_t>(p[i] != lastSent[i]) << i;
+    if (moved == 0)
+        return;
+    uint8_t controllers[kDrawbars];
+    uint8_t values[kDrawbars];
+    size_t count = 0;
     for (int i = 0; i < kDrawbars; ++i)
     {
         const int32_t cc = firstCc + i;
-        if (cc > kMaxCc || cc == kWheelCc)
+        if (!(moved >> i & 1) || cc > kMaxCc || cc == kWheelCc)
             continue;
-        const int32_t p = ((wheel * drawbarsB[i] + (127 - wheel) * drawbarsA[i]) * 2 + 127) / 254;
-        if (p == lastSent[i])
-            continue;
-        MidiEvent event{};
-        event.sampleOffset = sampleOffset;
-        event.channel = 0;
-        event.kind = MidiKind::ControlChange;
-        event.data1 = static_cast<uint16_t>(cc);
-        event.data2 = static_cast<uint16_t>(ccValueForPosition(p));
-        queues.pushOutput(event);
-        lastSent[i] = p;
+        controllers[count] = static_cast<uint8_t>(cc);
+        values[count] = static_cast<uint8_t>(ccValueForPosition(p[i]));
+        ++count;
+        lastSent[i] = p[i];
     }
+    queues.pushControllers(sampleOffset, 0, controllers, values, count);
+}
+
+void BarvoxProcessor::refreshPositions() noexcept
+{
+    const uint32_t due = stalePositions & ~rebuiltInBlock;
+    if (due == 0)
+        return;
+    for (int i = 0; i < kDrawbars; ++i)
+        if (due >> i & 1)
+            for (int32_t w = 0; w <= 127; ++w)
+                positionAt[static_cast<size_t>(w)][static_cast<size_t>(i)] =
+                    static_cast<int8_t>(crossfaded(w, drawbarsA[i], drawbarsB[i]));
+    stalePositions &= ~due;
+    rebuiltInBlock |= due;
 }
 
 int32_t BarvoxProcessor::ccValueForPosition(int32_t position) const noexcept
@@ -124,7 +171,7 @@ int32_t BarvoxProcessor::ccValueForPosition(int32_t position) const noexcept
         return 0;
     if (position >= 8)
         return kMaxCc;
-    return (rangeStarts[position - 1] + rangeStarts[position] - 1) / 2;
+    return ccValues[static_cast<size_t>(position)];
 }
 
 void BarvoxProcessor::catchDrawbar(int index, int value) noexcept

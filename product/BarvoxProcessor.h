@@ -37,6 +37,13 @@ public:
     int positionForValue(int value) const noexcept;
 
 private:
+    void updateCcValues() noexcept;
+    void refreshPositions() noexcept;
+    static int32_t crossfaded(int32_t wheel, int32_t a, int32_t b) noexcept
+    {
+        return ((wheel * b + (127 - wheel) * a) * 2 + 127) / 254;
+    }
+
     Positions drawbarsA;
     Positions drawbarsB;
     int32_t firstCc;
@@ -44,6 +51,15 @@ private:
     Thresholds rangeStarts;
     Positions lastSent;
     Positions inPositions;
+    // Controller value of each position 0..8 under the current range starts; the crossfade
+    // reads it for every drawbar of every wheel message.
+    std::array<int32_t, kDrawbars> ccValues;
+    // Each drawbar's crossfaded position for every wheel value, so that a wheel message costs
+    // lookups. A column whose registration changed is rebuilt at its next wheel message, at most
+    // once a block; until then, and after a further change in the same block, it is computed.
+    std::array<std::array<int8_t, kDrawbars>, 128> positionAt;
+    uint32_t stalePositions; // bit i: column i is out of date
+    uint32_t rebuiltInBlock; // bit i: column i was rebuilt in this block already
 };
 
 } // namespace vxm::barvox

@@ -1,21 +1,44 @@
 #!/usr/bin/env bash
 # Builds the plug-in bundle and the command-line renderer, installs the bundle into ~/.vst3/ and
 # renders the demo MIDI file through the installed bundle, printing what the plug-in sends.
+# One line per step; each step's full output is kept in build/release/<step>.log and shown
+# whole when that step fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
 build=$root/build/release
-log=$build/build.log
 mkdir -p "$build"
-if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release &&
-       cmake --build "$build" --parallel "$(nproc)" --target vxm_barvox barvox-render barvox-demo; } \
-       >"$log" 2>&1; then
-  cat "$log"
+
+MFK_SETUP_LOG=$build/setup.log "$root/scripts/setup.sh"
+
+# step NAME TEXT COMMAND...: runs COMMAND with its output in $build/NAME.log.
+step() {
+  local log=$build/$1.log text=$2
+  shift 2
+  echo "$text (log: $log)"
+  if ! "$@" >"$log" 2>&1; then
+    echo "$text failed; the whole log follows" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+}
+
+installed=$HOME/.vst3/vxm_barvox.vst3
+install_bundle() {
+  mkdir -p "$HOME/.vst3" && rm -rf "$installed" && cp -r "$build/vxm_barvox.vst3" "$HOME/.vst3/"
+}
+
+step configure "configuring" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+step build "building the bundle and the renderer" \
+  cmake --build "$build" --parallel "$(nproc)" --target vxm_barvox barvox-render barvox-demo
+step install "installing the bundle into $installed" install_bundle
+# The rendering is the demo itself: its events go to standard output, its summary to standard
+# error, once the run has succeeded.
+echo "rendering $build/tools/demo.mid (events: $build/render.txt, log: $build/render.log)"
+if ! "$build/tools/barvox-render" --bundle "$installed" "$build/tools/demo.mid" --dump \
+     >"$build/render.txt" 2>"$build/render.log"; then
+  echo "rendering failed; its whole output follows" >&2
+  cat "$build/render.txt" "$build/render.log" >&2
   exit 1
 fi
-mkdir -p "$HOME/.vst3"
-rm -rf "$HOME/.vst3/vxm_barvox.vst3"
-cp -r "$build/vxm_barvox.vst3" "$HOME/.vst3/"
-echo "installed $HOME/.vst3/vxm_barvox.vst3"
-echo "rendering $build/tools/demo.mid:"
-"$build/tools/barvox-render" --bundle "$HOME/.vst3/vxm_barvox.vst3" "$build/tools/demo.mid" --dump
+cat "$build/render.txt"
+cat "$build/render.log" >&2

@@ -46,50 +46,6 @@ double clampUnit(double value) noexcept
     return value < 1 ? value : 1;
 }
 
-bool isStopEvent(const MidiEvent& e) noexcept
-{
-    if (e.kind == MidiKind::NoteOff)
-        return true;
-    return e.kind == MidiKind::ControlChange && (e.data1 == 120 || e.data1 == 123);
-}
-
-// One number per event that orders by (offset, origin, sequence): cheap to compare while sorting.
-uint64_t eventKey(const MidiEvent& e) noexcept
-{
-    const auto offset = static_cast<uint32_t>(e.sampleOffset) ^ 0x80000000u; // signed order
-    return static_cast<uint64_t>(offset) << 32 | static_cast<uint64_t>(e.origin) << 16 | e.sequence;
-}
-
-struct EventBefore
-{
-    bool operator()(const MidiEvent& a, const MidiEvent& b) const noexcept
-    {
-        return eventKey(a) < eventKey(b);
-    }
-};
-
-struct ChangeBefore
-{
-    bool operator()(const ParamChange& a, const ParamChange& b) const noexcept
-    {
-        if (a.sampleOffset != b.sampleOffset)
-            return a.sampleOffset < b.sampleOffset;
-        return a.sequence < b.sequence;
-    }
-};
-
-// Blocks mostly arrive in order already; then the sort is one pass.
-template <class T, class Less> void sortInPlace(T* first, T* last, Less less) noexcept
-{
-    if (!std::is_sorted(first, last, less))
-        std::sort(first, last, less);
-}
-
-uint16_t limit(uint16_t v, uint16_t top) noexcept
-{
-    return v < top ? v : top;
-}
-
 uint32_t readU32(const uint8_t* p) noexcept
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -104,21 +60,18 @@ EventQueues::EventQueues() noexcept
       params(nullptr), paramsCount(0),
       dispatcher(nullptr), previousValue{}, blockValue{}, blockOffset{}, seededCount(0),
       seededList(nullptr), activeRows{}, activeRowCount(0), stagedRows{}, stagedRowCount(0),
-      mapState(Idle)
+      mapState(Idle), hostCount(0), hostRead(0), pointRead(0), hostOrdered(true),
+      pointsOrdered(true), changesOrdered(true),
+      outOrdered(true), inKeys{}, changeKeys{}, sortScratch{}, sortCounts{}
 {
-}
-
-bool EventQueues::acceptEvent(uint64_t count, const MidiEvent& event) const noexcept
-{
-    if (count >= kEventCapacity)
-        return false;
-    return count < kEventCapacity - kPanicReserve || isStopEvent(event);
 }
 
 void EventQueues::beginBlock(ProcessData& data, const InputParam* list, size_t count,
                              IParamDispatcher* target)
 {
     inCount = outCount = inReadIndex = paramCount = paramReadIndex = 0;
+    hostCount = hostRead = pointRead = 0;
+    hostOrdered = pointsOrdered = changesOrdered = outOrdered = true;
     paramSequence = 0;
     paramsCount = std::min(count, kMaxInputParams);
     params = paramsCount > 0 ? list : nullptr;
@@ -129,13 +82,23 @@ void EventQueues::beginBlock(ProcessData& data, const InputParam* list, size_t c
 
     if (data.inputEvents)
         readEvents(data.inputEvents);
+    hostCount = pointRead = inCount;
     takeStagedMap();
     seedParams();
     if (data.inputParameterChanges)
         readParamChanges(data.inputParameterChanges);
 
-    sortInPlace(inEvents, inEvents + inCount, EventBefore{});
-    sortInPlace(paramChanges, paramChanges + paramCount, ChangeBefore{});
+    // Host lists and single automation lanes arrive in time order: then nothing is sorted.
+    if (!hostOrdered)
+        sortKeys(inKeys, hostCount);
+    if (!pointsOrdered)
+        sortKeys(inKeys + hostCount, inCount - hostCount);
+    if (!changesOrdered)
+    {
+        for (uint64_t i = 0; i < paramCount; ++i)
+            changeKeys[i] = orderKey(paramChanges[i].sampleOffset, 0, i);
+        sortKeys(changeKeys, paramCount);
+    }
 
     if (params && dispatcher)
         for (size_t k = 0; k < paramsCount; ++k)
@@ -143,47 +106,93 @@ void EventQueues::beginBlock(ProcessData& data, const InputParam* list, size_t c
                 dispatcher->onBlockParam(params[k].id, blockValue[k]);
 }
 
+// Keys given in ascending index order; offsets within kCountingSpan of each other are counted
+// (stable, so index order holds among equal offsets), wider spreads are compared.
+void EventQueues::sortKeys(uint64_t* keys, uint64_t count) noexcept
+{
+    if (count < 2)
+        return;
+    uint32_t low = std::numeric_limits<uint32_t>::max(), high = 0;
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        const auto biased = static_cast<uint32_t>(keys[i] >> 32);
+        low = std::min(low, biased);
+        high = std::max(high, biased);
+    }
+    if (high - low >= static_cast<uint32_t>(kCountingSpan))
+    {
+        std::sort(keys, keys + count);
+        return;
+    }
+    const uint32_t span = high - low + 1;
+    std::memset(sortCounts, 0, (span + 1) * sizeof(sortCounts[0]));
+    for (uint64_t i = 0; i < count; ++i)
+        ++sortCounts[(keys[i] >> 32) - low + 1];
+    for (uint32_t v = 1; v <= span; ++v)
+        sortCounts[v] = static_cast<uint16_t>(sortCounts[v] + sortCounts[v - 1]);
+    for (uint64_t i = 0; i < count; ++i)
+        sortScratch[sortCounts[(keys[i] >> 32) - low]++] = keys[i];
+    std::memcpy(keys, sortScratch, count * sizeof(uint64_t));
+}
+
+void EventQueues::appendInput(int32_t offset, uint8_t channel, MidiKind kind, uint16_t data1,
+                              uint16_t data2, uint8_t origin) noexcept
+{
+    if (!acceptEvent(inCount, kind, data1))
+        return;
+    const bool firstOfRun = inCount == (origin ? 0 : hostCount);
+    if (!firstOfRun && offset < inEvents[inCount - 1].sampleOffset)
+        (origin ? hostOrdered : pointsOrdered) = false;
+    inKeys[inCount] = orderKey(offset, origin, inCount);
+    MidiEvent& m = inEvents[inCount];
+    m.sampleOffset = offset;
+    m.channel = channel;
+    m.kind = kind;
+    m.data1 = data1;
+    m.data2 = data2;
+    m.sequence = static_cast<uint16_t>(inCount);
+    m.origin = origin;
+    ++inCount;
+}
+
 void EventQueues::readEvents(IEventList* list)
 {
     const int32 n = std::min(list->getEventCount(), kMaxHostEvents);
-    for (int32 i = 0; i < n; ++i)
+    // A full queue refuses every further event, so the rest of the list is not fetched.
+    for (int32 i = 0; i < n && inCount < kEventCapacity; ++i)
     {
         Event e{};
         if (list->getEvent(i, e) != kResultOk)
             continue;
-        MidiEvent m{};
+        MidiKind kind;
         int16 channel = 0;
+        uint16_t data1 = 0, data2 = 0;
         switch (e.type)
         {
         case Event::kNoteOnEvent:
-            m.kind = MidiKind::NoteOn;
+            kind = MidiKind::NoteOn;
             channel = e.noteOn.channel;
-            m.data1 = toData(e.noteOn.pitch);
-            m.data2 = toData(e.noteOn.velocity * 127.0f);
+            data1 = toData(e.noteOn.pitch);
+            data2 = toData(e.noteOn.velocity * 127.0f);
             break;
         case Event::kNoteOffEvent:
-            m.kind = MidiKind::NoteOff;
+            kind = MidiKind::NoteOff;
             channel = e.noteOff.channel;
-            m.data1 = toData(e.noteOff.pitch);
-            m.data2 = toData(e.noteOff.velocity * 127.0f);
+            data1 = toData(e.noteOff.pitch);
+            data2 = toData(e.noteOff.velocity * 127.0f);
             break;
         case Event::kPolyPressureEvent:
-            m.kind = MidiKind::PolyPressure;
+            kind = MidiKind::PolyPressure;
             channel = e.polyPressure.channel;
-            m.data1 = toData(e.polyPressure.pitch);
-            m.data2 = toData(e.polyPressure.pressure * 127.0f);
+            data1 = toData(e.polyPressure.pitch);
+            data2 = toData(e.polyPressure.pressure * 127.0f);
             break;
         default: // legacy CC echoes, system exclusive and everything else
             continue;
         }
         if (static_cast<uint16_t>(channel) > 15)
             continue;
-        m.sampleOffset = e.sampleOffset;
-        m.channel = static_cast<uint8_t>(channel);
-        m.sequence = static_cast<uint16_t>(inCount);
-        m.origin = 1;
-        if (acceptEvent(inCount, m))
-            inEvents[inCount++] = m;
+        appendInput(e.sampleOffset, static_cast<uint8_t>(channel), kind, data1, data2, 1);
     }
 }
 
@@ -235,6 +244,22 @@ bool EventQueues::targetOf(ParamID id, QueueTarget& target) const noexcept
     return false;
 }
 
+// Every point of a lane becomes the same kind of entry, so once the queue that takes them is
+// full for that kind, the lane's remaining points need not be fetched.
+bool EventQueues::laneRefuses(const QueueTarget& target) const noexcept
+{
+    if (target.midi)
+    {
+        if (inCount < kEventCapacity - kPanicReserve)
+            return false;
+        return target.controller > 127 ||
+               !acceptEvent(inCount, MidiKind::ControlChange, target.controller);
+    }
+    const ParamDispatch dispatch = params[target.paramIndex].dispatch;
+    return paramCount >= kParamChangeCapacity &&
+           (dispatch == ParamDispatch::Sampled || dispatch == ParamDispatch::Setting);
+}
+
 void EventQueues::readParamChanges(IParameterChanges* changes)
 {
     const int32 queues = std::min(changes->getParameterCount(), kMaxParamQueues);
@@ -250,7 +275,7 @@ void EventQueues::readParamChanges(IParameterChanges* changes)
             continue;
         const int32 taken = std::min(std::max(queue->getPointCount(), 0), budget);
         budget -= taken;
-        for (int32 j = 0; j < taken; ++j)
+        for (int32 j = 0; j < taken && !laneRefuses(target); ++j)
         {
             int32 offset = 0;
             ParamValue value = 0;
@@ -267,29 +292,13 @@ void EventQueues::readParamChanges(IParameterChanges* changes)
 
 void EventQueues::addMidiPoint(const QueueTarget& target, int32_t offset, double value) noexcept
 {
-    MidiEvent m{};
-    m.sampleOffset = offset;
-    m.channel = target.channel;
     if (target.controller == kThruPitchBend)
-    {
-        m.kind = MidiKind::PitchBend;
-        m.data1 = toMidi(value, 16383);
-    }
+        appendInput(offset, target.channel, MidiKind::PitchBend, toMidi(value, 16383), 0, 0);
     else if (target.controller == kThruChannelPressure)
-    {
-        m.kind = MidiKind::ChannelPressure;
-        m.data1 = toMidi(value, 127);
-    }
+        appendInput(offset, target.channel, MidiKind::ChannelPressure, toMidi(value, 127), 0, 0);
     else
-    {
-        m.kind = MidiKind::ControlChange;
-        m.data1 = target.controller;
-        m.data2 = toMidi(value, 127);
-    }
-    m.sequence = static_cast<uint16_t>(inCount);
-    m.origin = 0;
-    if (acceptEvent(inCount, m))
-        inEvents[inCount++] = m;
+        appendInput(offset, target.channel, MidiKind::ControlChange, target.controller,
+                    toMidi(value, 127), 0);
 }
 
 void EventQueues::addParamPoint(size_t k, int32_t offset, double value) noexcept
@@ -312,19 +321,21 @@ void EventQueues::addParamPoint(size_t k, int32_t offset, double value) noexcept
         if (!(previous <= 0.5 && v > 0.5))
             return;
     }
-    if (paramCount < kParamChangeCapacity)
-        paramChanges[paramCount++] = {offset, params[k].id, v, dispatch, paramSequence++};
+    if (paramCount >= kParamChangeCapacity)
+        return;
+    if (paramCount > 0 && offset < paramChanges[paramCount - 1].sampleOffset)
+        changesOrdered = false;
+    paramChanges[paramCount++] = {offset, params[k].id, v, dispatch, paramSequence++};
 }
 
-void EventQueues::deliverDue(bool untilNextEvent)
+void EventQueues::deliverUntil(int32_t lastOffset)
 {
-    while (paramReadIndex < paramCount)
+    for (; paramReadIndex < paramCount; ++paramReadIndex)
     {
-        const ParamChange& change = paramChanges[paramReadIndex];
-        if (untilNextEvent && inReadIndex < inCount &&
-            inEvents[inReadIndex].sampleOffset < change.sampleOffset)
+        const uint64_t at = changesOrdered ? paramReadIndex : changeKeys[paramReadIndex] & 0xFFFF;
+        const ParamChange& change = paramChanges[at];
+        if (change.sampleOffset > lastOffset)
             return;
-        ++paramReadIndex;
         if (!dispatcher)
             continue;
         switch (change.dispatch)
@@ -344,98 +355,142 @@ void EventQueues::deliverDue(bool untilNextEvent)
     }
 }
 
-bool EventQueues::nextEvent(MidiEvent& out)
+void EventQueues::pushControllers(int32_t sampleOffset, uint8_t channel, const uint8_t* controllers,
+                                  const uint8_t* values, size_t count) noexcept
 {
-    deliverDue(true);
-    if (inReadIndex >= inCount)
-        return false;
-    out = inEvents[inReadIndex++];
-    return true;
-}
-
-void EventQueues::pushOutput(const MidiEvent& event) noexcept
-{
-    const auto kind = static_cast<uint8_t>(event.kind);
-    if (kind >= 7 || blockSize == 0)
+    if (blockSize == 0 || count == 0)
         return;
-    MidiEvent m = event;
-    m.sampleOffset = std::clamp(m.sampleOffset, 0, blockSize - 1);
-    m.channel = std::min<uint8_t>(m.channel, 15);
-    if (kind <= 3)
+    if (outCount + count > kEventCapacity - kPanicReserve)
     {
-        m.data1 = limit(m.data1, 127);
-        m.data2 = limit(m.data2, 127);
+        // Near the reserve each message needs its own decision.
+        MidiEvent event{};
+        event.sampleOffset = sampleOffset;
+        event.channel = channel;
+        event.kind = MidiKind::ControlChange;
+        for (size_t i = 0; i < count; ++i)
+        {
+            event.data1 = controllers[i];
+            event.data2 = values[i];
+            pushOutput(event);
+        }
+        return;
     }
-    else
+    const int32_t offset = std::clamp(sampleOffset, 0, blockSize - 1);
+    if (outCount > 0 && offset < outEvents[outCount - 1].sampleOffset)
+        outOrdered = false;
+    const uint8_t ch = std::min<uint8_t>(channel, 15);
+    for (size_t i = 0; i < count; ++i)
     {
-        m.data1 = limit(m.data1, kind == 6 ? 16383 : 127);
-        m.data2 = 0;
+        MidiEvent& m = outEvents[outCount + i];
+        m.sampleOffset = offset;
+        m.channel = ch;
+        m.kind = MidiKind::ControlChange;
+        m.data1 = std::min<uint16_t>(controllers[i], 127);
+        m.data2 = std::min<uint16_t>(values[i], 127);
+        m.sequence = static_cast<uint16_t>(outCount + i);
+        m.origin = 1;
     }
-    m.sequence = static_cast<uint16_t>(outCount);
-    m.origin = 1;
-    if (acceptEvent(outCount, m))
-        outEvents[outCount++] = m;
+    outCount += count;
 }
 
 void EventQueues::endBlock(ProcessData& data)
 {
-    deliverDue(false);
+    deliverUntil(std::numeric_limits<int32_t>::max());
+    // The block's intake ends here; its storage may serve as the output sort's scratch.
+    inReadIndex = inCount;
+    hostRead = hostCount;
+    pointRead = inCount;
     if (data.outputEvents)
         writeOutputs(data.outputEvents);
     outCount = 0;
 }
 
+void EventQueues::sortOutputs() noexcept
+{
+    // The sequence is the push index, so a sort by offset that keeps push order among equals.
+    uint64_t* keys = inKeys; // the intake is done with by now
+    for (uint64_t i = 0; i < outCount; ++i)
+        keys[i] = orderKey(outEvents[i].sampleOffset, 0, i);
+    sortKeys(keys, outCount);
+    MidiEvent* sorted = inEvents;
+    for (uint64_t i = 0; i < outCount; ++i)
+        sorted[i] = outEvents[keys[i] & 0xFFFF];
+    std::memcpy(outEvents, sorted, outCount * sizeof(MidiEvent));
+}
+
+namespace
+{
+
+// The host's Event for an output event; false for kinds the host list has no form for.
+bool toHostEvent(const MidiEvent& m, Event& e) noexcept
+{
+    std::memset(&e, 0, sizeof(e));
+    e.sampleOffset = m.sampleOffset;
+    const auto channel = static_cast<int16>(m.channel);
+    auto legacy = [&](uint8 number, uint16_t value, uint16_t value2)
+    {
+        e.type = Event::kLegacyMIDICCOutEvent;
+        e.midiCCOut.controlNumber = number;
+        e.midiCCOut.channel = static_cast<int8>(m.channel);
+        e.midiCCOut.value = static_cast<int8>(value);
+        e.midiCCOut.value2 = static_cast<int8>(value2);
+    };
+    // Controllers first and outside the jump table: they are most of what the product sends.
+    if (m.kind == MidiKind::ControlChange)
+    {
+        legacy(static_cast<uint8>(m.data1), m.data2, 0);
+        return true;
+    }
+    // Only the note kinds carry a level; the division is not paid for controllers.
+    auto level = [&m] { return static_cast<float>(m.data2) / 127.0f; };
+    switch (m.kind)
+    {
+    case MidiKind::NoteOff:
+        e.type = Event::kNoteOffEvent;
+        e.noteOff = {channel, static_cast<int16>(m.data1), level(), -1, 0.0f};
+        return true;
+    case MidiKind::NoteOn:
+        e.type = Event::kNoteOnEvent;
+        e.noteOn = {channel, static_cast<int16>(m.data1), 0.0f, level(), 0, -1};
+        return true;
+    case MidiKind::PolyPressure:
+        e.type = Event::kPolyPressureEvent;
+        e.polyPressure = {channel, static_cast<int16>(m.data1), level(), -1};
+        return true;
+    case MidiKind::ProgramChange:
+        legacy(kCtrlProgramChange, m.data1, 0);
+        return true;
+    case MidiKind::ChannelPressure:
+        legacy(kAfterTouch, m.data1, 0);
+        return true;
+    case MidiKind::PitchBend:
+        legacy(kPitchBend, m.data1 & 0x7F, (m.data1 >> 7) & 0x7F);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void EventQueues::writeOutputs(IEventList* list)
 {
-    sortInPlace(outEvents, outEvents + outCount, EventBefore{});
-    for (uint64_t i = 0; i < outCount; ++i)
+    if (!outOrdered)
+        sortOutputs();
+    // Events are built a batch ahead of handing them over: a host that copies an event just
+    // written field by field stalls on every one (the wide loads cannot take the narrow stores'
+    // values from the store buffer).
+    constexpr uint64_t kBatch = 32;
+    Event batch[kBatch];
+    for (uint64_t first = 0; first < outCount; first += kBatch)
     {
-        const MidiEvent& m = outEvents[i];
-        Event e{};
-        e.busIndex = 0;
-        e.sampleOffset = m.sampleOffset;
-        e.ppqPosition = 0;
-        e.flags = 0;
-        const auto channel = static_cast<int16>(m.channel);
-        const float level = static_cast<float>(m.data2) / 127.0f;
-        auto legacy = [&](uint8 number, uint16_t value, uint16_t value2)
-        {
-            e.type = Event::kLegacyMIDICCOutEvent;
-            e.midiCCOut.controlNumber = number;
-            e.midiCCOut.channel = static_cast<int8>(m.channel);
-            e.midiCCOut.value = static_cast<int8>(value);
-            e.midiCCOut.value2 = static_cast<int8>(value2);
-        };
-        switch (m.kind)
-        {
-        case MidiKind::NoteOff:
-            e.type = Event::kNoteOffEvent;
-            e.noteOff = {channel, static_cast<int16>(m.data1), level, -1, 0.0f};
-            break;
-        case MidiKind::NoteOn:
-            e.type = Event::kNoteOnEvent;
-            e.noteOn = {channel, static_cast<int16>(m.data1), 0.0f, level, 0, -1};
-            break;
-        case MidiKind::PolyPressure:
-            e.type = Event::kPolyPressureEvent;
-            e.polyPressure = {channel, static_cast<int16>(m.data1), level, -1};
-            break;
-        case MidiKind::ControlChange:
-            legacy(static_cast<uint8>(m.data1), m.data2, 0);
-            break;
-        case MidiKind::ProgramChange:
-            legacy(kCtrlProgramChange, m.data1, 0);
-            break;
-        case MidiKind::ChannelPressure:
-            legacy(kAfterTouch, m.data1, 0);
-            break;
-        case MidiKind::PitchBend:
-            legacy(kPitchBend, m.data1 & 0x7F, (m.data1 >> 7) & 0x7F);
-            break;
-        default:
-            continue;
-        }
-        list->addEvent(e);
+        const uint64_t end = std::min(outCount, first + kBatch);
+        uint64_t built = 0;
+        for (uint64_t i = first; i < end; ++i)
+            if (toHostEvent(outEvents[i], batch[built]))
+                ++built;
+        for (uint64_t j = 0; j < built; ++j)
+            list->addEvent(batch[j]);
     }
 }
 
@@ -444,7 +499,9 @@ void EventQueues::runSampleless(ProcessData& data, const InputParam* list, size_
 {
     beginBlock(data, list, count, target);
     inReadIndex = inCount;
-    deliverDue(false);
+    hostRead = hostCount;
+    pointRead = inCount;
+    deliverUntil(std::numeric_limits<int32_t>::max());
     outCount = 0;
 }
 

@@ -12,9 +12,11 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace mfk
 {
@@ -44,8 +46,12 @@ public:
     // Audio thread.
     void beginBlock(Steinberg::Vst::ProcessData& data, const InputParam* params, size_t count,
                     IParamDispatcher* dispatcher);
-    bool nextEvent(MidiEvent& out);
-    void pushOutput(const MidiEvent& event) noexcept;
+    inline bool nextEvent(MidiEvent& out);
+    inline void pushOutput(const MidiEvent& event) noexcept;
+    // Controller messages at one offset and channel, in the given order: the same as pushing
+    // them one by one, with the checks paid once for the lot.
+    void pushControllers(int32_t sampleOffset, uint8_t channel, const uint8_t* controllers,
+                         const uint8_t* values, size_t count) noexcept;
     void endBlock(Steinberg::Vst::ProcessData& data);
     void runSampleless(Steinberg::Vst::ProcessData& data, const InputParam* params, size_t count,
                        IParamDispatcher* dispatcher);
@@ -64,15 +70,44 @@ private:
         size_t paramIndex;
     };
 
-    bool acceptEvent(uint64_t count, const MidiEvent& event) const noexcept;
+    static bool isStopEvent(MidiKind kind, uint16_t data1) noexcept
+    {
+        return kind == MidiKind::NoteOff ||
+               (kind == MidiKind::ControlChange && (data1 == 120 || data1 == 123));
+    }
+    static bool acceptEvent(uint64_t count, MidiKind kind, uint16_t data1) noexcept
+    {
+        return count < kEventCapacity - kPanicReserve ||
+               (count < kEventCapacity && isStopEvent(kind, data1));
+    }
+    // Orders by (offset as a signed number, origin, sequence) in one compare; the low bits hold
+    // the event's index, so a sorted key array is also the reading order.
+    static uint64_t orderKey(int32_t offset, uint8_t origin, uint64_t index) noexcept
+    {
+        return static_cast<uint64_t>(static_cast<uint32_t>(offset) ^ 0x80000000u) << 32 |
+               static_cast<uint64_t>(origin) << 16 | index;
+    }
+    static int32_t keyOffset(uint64_t key) noexcept
+    {
+        return static_cast<int32_t>(static_cast<uint32_t>(key >> 32) ^ 0x80000000u);
+    }
+    // Fields one by one: an event assembled on the stack and then copied whole stalls the copy.
+    void appendInput(int32_t offset, uint8_t channel, MidiKind kind, uint16_t data1, uint16_t data2,
+                     uint8_t origin) noexcept;
+    // Key of the next input event in time order, or false when none is left.
+    inline bool peekInput(uint64_t& key) const noexcept;
     void readEvents(Steinberg::Vst::IEventList* list);
     void takeStagedMap() noexcept;
     void seedParams() noexcept;
     void readParamChanges(Steinberg::Vst::IParameterChanges* changes);
     bool targetOf(Steinberg::Vst::ParamID id, QueueTarget& target) const noexcept;
+    bool laneRefuses(const QueueTarget& target) const noexcept;
     void addMidiPoint(const QueueTarget& target, int32_t offset, double value) noexcept;
     void addParamPoint(size_t k, int32_t offset, double value) noexcept;
-    void deliverDue(bool untilNextEvent);
+    void sortKeys(uint64_t* keys, uint64_t count) noexcept;
+    // Delivers the parameter changes due at or before lastOffset.
+    void deliverUntil(int32_t lastOffset);
+    void sortOutputs() noexcept;
     void writeOutputs(Steinberg::Vst::IEventList* list);
 
     MidiEvent inEvents[kEventCapacity];
@@ -97,6 +132,77 @@ private:
     CcMapRow stagedRows[kMaxCcMapRows];
     uint64_t stagedRowCount;
     std::atomic<uint8_t> mapState;
+    // The intake as two runs of order keys (inKeys), each sorted on its own and merged while
+    // reading: host events [0, hostCount) and events made from parameter points
+    // [hostCount, inCount). The flags say which runs, records and outputs arrived in order and
+    // need no sort. The scalars come first, so a block touches few cache lines.
+    uint64_t hostCount, hostRead, pointRead;
+    bool hostOrdered, pointsOrdered, changesOrdered, outOrdered;
+    uint64_t inKeys[kEventCapacity];
+    // Keys of paramChanges in delivery order, used when the records did not arrive in it.
+    uint64_t changeKeys[kParamChangeCapacity];
+    // Scratch of the counting sort: the offsets of one block lie close together, so counting
+    // them is cheaper than comparing keys.
+    static constexpr int32_t kCountingSpan = 4096;
+    uint64_t sortScratch[kEventCapacity];
+    uint16_t sortCounts[kCountingSpan + 1];
 };
+
+inline bool EventQueues::peekInput(uint64_t& key) const noexcept
+{
+    const bool host = hostRead < hostCount;
+    const bool point = pointRead < inCount;
+    if (point && (!host || inKeys[pointRead] < inKeys[hostRead]))
+        key = inKeys[pointRead];
+    else if (host)
+        key = inKeys[hostRead];
+    else
+        return false;
+    return true;
+}
+
+inline bool EventQueues::nextEvent(MidiEvent& out)
+{
+    uint64_t key = 0;
+    const bool any = peekInput(key);
+    if (paramReadIndex < paramCount)
+        deliverUntil(any ? keyOffset(key) : std::numeric_limits<int32_t>::max());
+    if (!any)
+        return false;
+    const uint64_t index = key & 0xFFFF;
+    if (index < hostCount)
+        ++hostRead;
+    else
+        ++pointRead;
+    ++inReadIndex;
+    out = inEvents[index];
+    return true;
+}
+
+inline void EventQueues::pushOutput(const MidiEvent& event) noexcept
+{
+    const auto kind = static_cast<uint8_t>(event.kind);
+    if (kind >= 7 || blockSize == 0)
+        return;
+    const uint64_t count = outCount;
+    const uint16_t top1 = kind == 6 ? 16383 : 127;
+    const uint16_t data1 = event.data1 < top1 ? event.data1 : top1;
+    if (!acceptEvent(count, event.kind, data1))
+        return;
+    const int32_t last = blockSize - 1;
+    const int32_t offset = event.sampleOffset < 0 ? 0 : std::min(event.sampleOffset, last);
+    if (count > 0 && offset < outEvents[count - 1].sampleOffset)
+        outOrdered = false;
+    // Field by field into the slot: copying a whole event assembled just before stalls.
+    MidiEvent& m = outEvents[count];
+    m.sampleOffset = offset;
+    m.channel = event.channel < 15 ? event.channel : 15;
+    m.kind = event.kind;
+    m.data1 = data1;
+    m.data2 = kind <= 3 ? std::min<uint16_t>(event.data2, 127) : 0;
+    m.sequence = static_cast<uint16_t>(count);
+    m.origin = 1;
+    outCount = count + 1;
+}
 
 } // namespace mfk

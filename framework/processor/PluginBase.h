@@ -142,7 +142,9 @@ Steinberg::tresult PLUGIN_API PluginBase<T>::process(Steinberg::Vst::ProcessData
     }
     try
     {
-        if (valuesChanged.exchange(false, std::memory_order_acq_rel))
+        // A plain load first: the exchange is a locked instruction, paid only after a setState.
+        if (valuesChanged.load(std::memory_order_relaxed) &&
+            valuesChanged.exchange(false, std::memory_order_acq_rel))
             redeliverValues();
         if (const uint64_t pending = handOver.take())
             deliverHandedOver(pending);

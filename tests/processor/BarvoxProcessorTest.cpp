@@ -129,6 +129,32 @@ TEST(DrawbarEngine, parameterChangesDueBeforeAWheelMessageAreAppliedFirst)
     EXPECT_EQ(h.outputs(), expected);
 }
 
+// A registration changed again and again between wheel messages, within blocks and across
+// them: every wheel message sends what the registration is at that moment.
+TEST(DrawbarEngine, everyWheelMessageUsesTheRegistrationOfItsMoment)
+{
+    BarvoxHarness h(newBarvox());
+    const struct
+    {
+        int a4;    // manual A 4' just before the wheel message
+        int value; // then sent for 4' at wheel 64 (B 4' stays at 8)
+    } steps[] = {{0, 55}, {8, 127}, {0, 55}, {4, 87}, {8, 127}, {2, 71}};
+    for (int block = 0; block < 2; ++block)
+    {
+        SCOPED_TRACE(block);
+        std::vector<OutEvent> expected;
+        for (int s = 0; s < 3; ++s)
+        {
+            const auto& step = steps[block * 3 + s];
+            h.block.inParams.add(kParamDrawbarA + 3, s * 10, norm(kParamDrawbarA, step.a4));
+            wheel(h, s * 10 + 5, 64);
+            expected.push_back(cc(s * 10 + 5, 0, 25, step.value));
+        }
+        h.run();
+        EXPECT_EQ(controller(h.outputs(), 25), expected);
+    }
+}
+
 TEST(DrawbarEngine, firstControllerZeroNeverSendsTheWheelController)
 {
     BarvoxHarness h(newBarvox());

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -417,6 +420,192 @@ TEST(EventQueues, outputListThatRefusesKeepsWhatFitsAndTheQueueEmpties)
     EXPECT_TRUE(t.passBlock().empty()) << "nothing of the last block is written again";
 }
 
+// ---- Order of whole blocks against a model ----
+
+// A block of shuffled host events and several automation lanes, with what the product must see:
+// every event by (offset, parameter events first, arrival), and each timed parameter change
+// before the first event at a later offset.
+struct ShuffledBlock
+{
+    const char* name;
+    int hostEvents;
+    int lanes; // thru lanes; each point is also sent to the sampled parameter
+    int pointsPerLane;
+    int32 spread; // host offsets are drawn from [-spread / 4, spread)
+    bool hostInOrder;
+};
+
+TEST(EventQueues, shuffledBlocksReachTheProductInTheDocumentedOrder)
+{
+    const ShuffledBlock cases[] = {
+        {"host list in order, one lane", 40, 1, 16, 512, true},
+        {"shuffled host list, several lanes", 200, 3, 40, 512, false},
+        {"host offsets outside the block", 120, 2, 20, 3000, false},
+        {"host offsets spread too wide to count", 150, 2, 30, 40000, false},
+        {"only lanes", 0, 4, 50, 512, false},
+    };
+    for (const ShuffledBlock& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(static_cast<unsigned>(c.hostEvents * 31 + c.lanes));
+        Queues t;
+        struct Expected
+        {
+            int32 offset;
+            int origin;
+            int arrival;
+            int kind;
+            int data1;
+            int data2;
+            int channel;
+        };
+        std::vector<Expected> events;
+        std::vector<std::pair<int32, std::string>> changes; // offset, log line, in arrival
+        int32 offset = 0;
+        for (int i = 0; i < c.hostEvents; ++i)
+        {
+            offset = c.hostInOrder
+                         ? offset + static_cast<int32>(random() % 3)
+                         : static_cast<int32>(random() % (c.spread + c.spread / 4)) - c.spread / 4;
+            const auto pitch = static_cast<int16>(i % 128);
+            const auto channel = static_cast<int16>(i % 16);
+            const int kind = static_cast<int>(random() % 3);
+            if (kind == 0)
+                t.block.inEvents.noteOff(offset, channel, pitch, 0.f);
+            else if (kind == 1)
+                t.block.inEvents.noteOn(offset, channel, pitch, 1.f);
+            else
+                t.block.inEvents.polyPressure(offset, channel, pitch, 1.f);
+            events.push_back({offset, 1, i, kind, pitch, kind == 0 ? 0 : 127, channel});
+        }
+        int arrival = c.hostEvents;
+        for (int lane = 0; lane < c.lanes; ++lane)
+            for (int j = 0; j < c.pointsPerLane; ++j)
+            {
+                const int32 at = static_cast<int32>(random() % 520) - 4; // some outside
+                const int32 clamped = std::clamp(at, 0, 511);
+                const int value = static_cast<int>(random() % 128);
+                t.block.inParams.add(thru(static_cast<uint32>(lane + 2), 0), at, value / 127.0);
+                events.push_back({clamped, 0, arrival++, 3, lane + 2, value, 0});
+                t.block.inParams.add(10, at, value / 127.0);
+                changes.push_back({clamped, "param 10 " + std::to_string(value / 127.0) + " @" +
+                                                std::to_string(clamped)});
+            }
+        std::stable_sort(events.begin(), events.end(),
+                         [](const Expected& a, const Expected& b)
+                         { return std::tie(a.offset, a.origin) < std::tie(b.offset, b.origin); });
+        std::stable_sort(changes.begin(), changes.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> expectedLog;
+        size_t nextChange = 0;
+        for (const Expected& e : events)
+        {
+            for (; nextChange < changes.size() && changes[nextChange].first <= e.offset;
+                 ++nextChange)
+                expectedLog.push_back(changes[nextChange].second);
+            expectedLog.push_back("event @" + std::to_string(e.offset));
+        }
+        ProcessData& data = t.begin();
+        const std::vector<MidiEvent> got = t.drain();
+        t.q->endBlock(data);
+        for (; nextChange < changes.size(); ++nextChange)
+            expectedLog.push_back(changes[nextChange].second);
+
+        ASSERT_EQ(got.size(), events.size());
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const Expected& e = events[i];
+            EXPECT_EQ(got[i].sampleOffset, e.offset);
+            EXPECT_EQ(got[i].origin, e.origin);
+            EXPECT_EQ(got[i].sequence, e.arrival);
+            EXPECT_EQ(static_cast<int>(got[i].kind), e.kind);
+            EXPECT_EQ(got[i].data1, e.data1);
+            EXPECT_EQ(got[i].data2, e.data2);
+            EXPECT_EQ(got[i].channel, e.channel);
+        }
+        EXPECT_EQ(t.dispatcher.log, expectedLog);
+    }
+}
+
+TEST(EventQueues, hostOutputListIsAStableSortOfThePushesByClampedOffset)
+{
+    for (bool inOrder : {true, false})
+    {
+        SCOPED_TRACE(inOrder ? "pushed in order" : "pushed shuffled");
+        std::mt19937 random(inOrder ? 7u : 8u);
+        Queues t;
+        ProcessData& data = t.begin(256);
+        std::vector<std::pair<int32, OutEvent>> pushed;
+        int32 offset = -3;
+        for (int i = 0; i < 300; ++i)
+        {
+            offset = inOrder ? offset + static_cast<int32>(random() % 2)
+                             : static_cast<int32>(random() % 300) - 20;
+            const int controller = i % 128;
+            t.q->pushOutput(midi(offset, MidiKind::ControlChange, controller, i % 100, i % 16));
+            const int32 clamped = std::clamp(offset, 0, 255);
+            pushed.push_back({clamped, cc(clamped, i % 16, controller, i % 100)});
+        }
+        std::stable_sort(pushed.begin(), pushed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<OutEvent> expected;
+        for (const auto& p : pushed)
+            expected.push_back(p.second);
+        t.q->endBlock(data);
+        EXPECT_EQ(outputsOf(t.block.outEvents), expected);
+    }
+}
+
+// Controllers pushed as one group give exactly what pushing them one by one gives: limits,
+// order among other pushes, and the panic reserve near a full queue.
+TEST(EventQueues, controllerGroupEqualsPushingEachController)
+{
+    const struct
+    {
+        const char* name;
+        int queuedBefore;
+        int32 samples;
+        int32 offset;
+        uint8_t channel;
+    } cases[] = {
+        {"empty queue", 0, 512, 40, 0},
+        {"limits", 3, 64, 900, 20},
+        {"negative offset after later pushes", 5, 512, -8, 3},
+        {"reaching the reserve", 988, 512, 10, 0},
+        {"inside the reserve", 1000, 512, 10, 0},
+        {"full queue", 1024, 512, 10, 0},
+        {"block without samples", 0, 0, 0, 0},
+    };
+    const uint8_t controllers[] = {22, 120, 23, 123, 200, 24, 25};
+    const uint8_t values[] = {0, 127, 64, 1, 99, 255, 8};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Queues grouped, single;
+        ProcessData& dataG = grouped.begin(c.samples);
+        ProcessData& dataS = single.begin(c.samples);
+        for (int i = 0; i < c.queuedBefore; ++i)
+        {
+            const MidiEvent e =
+                midi(100 + i % 50, i < 992 ? MidiKind::NoteOn : MidiKind::NoteOff, 60, 100);
+            grouped.q->pushOutput(e);
+            single.q->pushOutput(e);
+        }
+        grouped.q->pushControllers(c.offset, c.channel, controllers, values, std::size(values));
+        MidiEvent e = midi(c.offset, MidiKind::ControlChange, 0, 0, c.channel);
+        for (size_t i = 0; i < std::size(values); ++i)
+        {
+            e.data1 = controllers[i];
+            e.data2 = values[i];
+            single.q->pushOutput(e);
+        }
+        grouped.q->endBlock(dataG);
+        single.q->endBlock(dataS);
+        EXPECT_EQ(outputsOf(grouped.block.outEvents), outputsOf(single.block.outEvents));
+    }
+}
+
 // ---- Delivery of parameter changes ----
 
 TEST(EventQueues, parameterDueAtAnEventsOffsetIsDeliveredBeforeTheEvent)
@@ -476,6 +665,28 @@ TEST(EventQueues, triggerRemembersItsLastValueAcrossBlocks)
     t.passBlock();
     const std::vector<std::string> expected = {"trigger 13 @0", "trigger 13 @1"};
     EXPECT_EQ(t.dispatcher.log, expected);
+}
+
+// Once the 512 records are taken, timed values are dropped, but per-block values and trigger
+// crossings are still followed.
+TEST(EventQueues, fullRecordListStillFollowsPerBlockAndTriggerLanes)
+{
+    Queues t;
+    for (int i = 0; i < 512; ++i)
+        t.block.inParams.add(10, i, 0.5);
+    t.block.inParams.add(12, 5, 0.5);  // a setting: dropped
+    t.block.inParams.add(11, 7, 0.25); // per block: delivered
+    t.block.inParams.add(13, 9, 0.8);  // rises, but there is no room to fire
+    t.passBlock();
+    ASSERT_EQ(t.dispatcher.log.size(), 513u);
+    EXPECT_EQ(t.dispatcher.log[0], "block 11 0.250000");
+    EXPECT_EQ(t.dispatcher.log.back(), "param 10 0.500000 @511");
+    t.dispatcher.log.clear();
+    t.block.inParams.add(13, 0, 0.9); // stays above one half since the last block: no crossing
+    t.block.inParams.add(13, 1, 0.1);
+    t.block.inParams.add(13, 2, 0.6);
+    t.passBlock();
+    EXPECT_EQ(t.dispatcher.log, (std::vector<std::string>{"trigger 13 @2"}));
 }
 
 TEST(EventQueues, parameterValuesReachTheProductWithinZeroAndOne)

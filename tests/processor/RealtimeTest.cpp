@@ -3,12 +3,14 @@
 #include "ProcessorHarness.h"
 #include "TestProduct.h"
 #include "framework/core/EditMessage.h"
+#include "framework/processor/EventQueues.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -162,6 +164,52 @@ TEST(ProcessRealtime, barvoxBlocksTouchNoHeapAndNoLock)
         // And the block after, which still carries retries or a new map state.
         const RealtimeCounts next = observedProcess(h, path.samples, path.size);
         EXPECT_TRUE(next.clean()) << describe(next);
+    }
+}
+
+// Every sort the queues may need: host lists counted and compared, interleaved lanes,
+// parameter records out of order, and output pushed back in time.
+TEST(ProcessRealtime, queueSortsTouchNoHeapAndNoLock)
+{
+    struct : IParamDispatcher
+    {
+        void onParam(ParamID, double, int32) override {}
+        void onSetting(ParamID, double, int32) override {}
+        void onTrigger(ParamID, int32) override {}
+        void onBlockParam(ParamID, double) override {}
+    } dispatcher;
+    const InputParam params[] = {{10, ParamDispatch::Sampled, 0.0}};
+    for (int32 spread : {512, 100000})
+    {
+        SCOPED_TRACE(spread);
+        auto queues = std::make_unique<EventQueues>();
+        host::ProcessBlock block(512);
+        for (int i = 0; i < 900; ++i)
+            block.inEvents.noteOn((i * 7919) % spread - 3, 0, 60, 1.f);
+        for (int i = 0; i < 400; ++i)
+        {
+            block.inParams.add(thru(static_cast<uint32>(i % 4), 0), (i * 37) % 512, 0.5);
+            block.inParams.add(10, (i * 53) % 512, 0.5);
+        }
+        warmHostOutputs(block);
+        ProcessData& data = block.prepare(512);
+        RealtimeCounts counts;
+        {
+            RealtimeScope scope;
+            queues->beginBlock(data, params, 1, &dispatcher);
+            MidiEvent e;
+            int32 back = 511;
+            while (queues->nextEvent(e))
+            {
+                e.sampleOffset = back--;
+                queues->pushOutput(e);
+            }
+            queues->endBlock(data);
+            counts = scope.counts();
+        }
+        EXPECT_TRUE(counts.clean()) << describe(counts);
+        EXPECT_EQ(block.outEvents.getEventCount(),
+                  static_cast<int32>(EventQueues::kEventCapacity - EventQueues::kPanicReserve));
     }
 }
 

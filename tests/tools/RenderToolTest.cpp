@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdint>
@@ -108,7 +112,8 @@ protected:
     }
 
     // A file built byte by byte, for what libsmf would not write: one MTrk chunk per entry.
-    void writeRaw(const std::string& name, const std::vector<Bytes>& tracks, int announced = 0)
+    void writeRaw(const std::string& name, const std::vector<Bytes>& tracks, int announced = 0,
+                  int ppqn = 480)
     {
         auto be = [](std::string& s, uint32_t v, int bytes)
         {
@@ -119,7 +124,7 @@ protected:
         be(f, 6, 4);
         be(f, tracks.size() > 1 ? 1 : 0, 2);
         be(f, announced ? announced : uint32_t(tracks.size()), 2);
-        be(f, 480, 2);
+        be(f, uint32_t(ppqn), 2);
         for (const Bytes& t : tracks)
         {
             f += "MTrk";
@@ -129,15 +134,35 @@ protected:
         std::ofstream(path(name), std::ios::binary) << f;
     }
 
+    // The chunk data of a track of events in time order, ended by an end of track.
+    static Bytes trackBytes(const Track& events)
+    {
+        Bytes b;
+        int last = 0;
+        for (const Ev& e : events)
+        {
+            uint32_t delta = uint32_t(e.tick - last);
+            Bytes groups{uint8_t(delta & 0x7F)};
+            while (delta >>= 7)
+                groups.insert(groups.begin(), uint8_t(0x80 | (delta & 0x7F)));
+            b.insert(b.end(), groups.begin(), groups.end());
+            b.insert(b.end(), e.bytes.begin(), e.bytes.end());
+            last = e.tick;
+        }
+        b.insert(b.end(), {0x00, 0xFF, 0x2F, 0x00});
+        return b;
+    }
+
     struct Run
     {
         int exitCode;
         std::string out, err;
     };
 
-    Run run(const std::vector<std::string>& args)
+    Run run(const std::vector<std::string>& args, const std::string& program = BARVOX_RENDER,
+            const std::string& environment = "")
     {
-        std::string cmd = "'" BARVOX_RENDER "'";
+        std::string cmd = environment + " '" + program + "'";
         for (const std::string& a : args)
             cmd += " '" + a + "'";
         cmd += " >'" + path("stdout.txt") + "' 2>'" + path("stderr.txt") + "'";
@@ -372,31 +397,301 @@ TEST_F(RenderTool, theSummaryCountsEventsInOutAndDrawbarControllers)
         << r.err;
 }
 
-TEST_F(RenderTool, aBlockOfferedMoreThanThePluginTakesIsReportedNotHidden)
+TEST_F(RenderTool, messagesBeyondWhatOneBlockTakesAreReportedForWhatTheyAre)
 {
-    // Within one 512-sample block at the start, then one more block of quiet: 1100 notes, too
-    // many to take in; 200 wheel messages swinging 0..127, which take 1203 drawbar controllers
-    // to send, too many to send.
-    Track notes, wheels;
-    for (int i = 0; i < 1100; ++i)
-        notes.push_back({0, {0x90, static_cast<uint8_t>(i % 128), 100}});
-    for (int i = 0; i < 200; ++i)
-        wheels.push_back(wheel(0, i % 2 ? 127 : 0));
-    for (Track* t : {&notes, &wheels})
+    // 480 pulses per quarter at 120 bpm: a pulse is 50 samples, so pulses 0 and 1 share the
+    // first 512-sample block but not a sample. 1100 notes are more than the plug-in takes in;
+    // 200 wheel messages swinging 0..127 take 1203 drawbar controllers, more than it sends.
+    auto spread = [](int count, int ticks, bool wheels)
     {
-        t->push_back({960, {0x80, 60, 0}});
-        writeMidi("dense.mid", {*t});
-        const Run crowded = run({path("dense.mid"), "--dump"});
-        ASSERT_EQ(crowded.exitCode, 0) << crowded.err;
-        EXPECT_NE(crowded.err.find("warning: 1 blocks carried more than 992 messages"),
-                  std::string::npos)
-            << crowded.err;
+        Track t;
+        for (int tick = 0; tick < ticks; ++tick)
+            for (int i = tick; i < count; i += ticks)
+                t.push_back(wheels ? wheel(tick, (i / ticks) % 2 ? 127 : 0)
+                                   : Ev{tick, {uint8_t(0x90 | (i / 128)), uint8_t(i % 128), 100}});
+        t.push_back({960, {0x80, 60, 0}});
+        return t;
+    };
+    const std::string oneSampleIn = "warning: 108 messages lost at tick 0: one sample cannot carry "
+                                    "more than 992 messages into the plug-in";
+    const std::string oneSampleOut =
+        "warning: in 1 blocks, the first at tick 0, one sample's output "
+        "filled the plug-in's output queue (992 messages)";
+    const std::string crowdedBlock = "warning: 1 blocks carried more than 992 messages, more than "
+                                     "the plug-in takes in one block; a smaller --block keeps them";
+    struct Case
+    {
+        const char* what;
+        Track input;
+        const char* block;
+        std::string warning; // empty: none
+        const char* counts;
+    };
+    const Case cases[] = {
+        {"notes on one sample", spread(1100, 1, false), "512", oneSampleIn,
+         "993 events in, 993 events out"},
+        {"notes on two samples", spread(1100, 2, false), "512", crowdedBlock,
+         "1101 events in, 993 events out"},
+        {"notes on two samples, short blocks", spread(1100, 2, false), "32", "",
+         "1101 events in, 1101 events out"},
+        {"wheels on one sample", spread(200, 1, true), "512", oneSampleOut,
+         "992 drawbar controllers sent"},
+        {"wheels on two samples", spread(200, 2, true), "512", crowdedBlock,
+         "992 drawbar controllers sent"},
+        {"wheels on two samples, short blocks", spread(200, 2, true), "32", "",
+         "1203 drawbar controllers sent"},
+    };
+    for (const Case& c : cases)
+    {
+        writeMidi("in.mid", {c.input});
+        const Run r = run({path("in.mid"), "--dump", "--block", c.block});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find(c.counts), std::string::npos) << c.what << "\n" << r.err;
+        // Exactly the one warning that tells what happened, or none.
+        size_t warnings = 0;
+        for (size_t at = r.err.find("warning"); at != std::string::npos;
+             at = r.err.find("warning", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, c.warning.empty() ? 0u : 1u) << c.what << "\n" << r.err;
+        if (!c.warning.empty())
+        {
+            EXPECT_NE(r.err.find(c.warning), std::string::npos) << c.what << "\n" << r.err;
+        }
     }
+}
 
-    writeMidi("sparse.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}}});
-    const Run quiet = run({path("sparse.mid"), "--dump"});
-    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
-    EXPECT_EQ(quiet.err.find("warning"), std::string::npos) << quiet.err;
+TEST_F(RenderTool, whatOneSampleCannotCarryIsNoteOnsBeforeNoteOffsSoThatNoNoteHangs)
+{
+    // 600 notes end on the pulse where 600 others start, listed first: 1200 messages there, 208
+    // more than the plug-in takes, so taken in file order 176 of the note-offs would be lost.
+    Track input;
+    auto note = [](int tick, int i, bool on) {
+        return Ev{tick, {uint8_t((on ? 0x90 : 0x80) | (i / 128)), uint8_t(i % 128), 64}};
+    };
+    for (int i = 0; i < 600; ++i)
+        input.push_back(note(0, i, true));
+    for (int i = 600; i < 1200; ++i)
+        input.push_back(note(480, i, true));
+    for (int i = 0; i < 600; ++i)
+        input.push_back(note(480, i, false));
+    for (int i = 600; i < 1200; ++i)
+        input.push_back(note(960, i, false));
+    writeMidi("in.mid", {input});
+    const Run r = run({path("in.mid"), "-o", path("out.mid")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: 208 messages lost at tick 480"), std::string::npos) << r.err;
+
+    std::set<std::pair<int, int>> sounding;
+    size_t offsAt480 = 0;
+    for (const Ev& e : readMidi("out.mid"))
+    {
+        const std::pair<int, int> key{e.bytes[0] & 0x0F, e.bytes[1]};
+        if ((e.bytes[0] & 0xF0) == 0x90)
+            sounding.insert(key);
+        else
+        {
+            sounding.erase(key);
+            offsAt480 += e.tick == 480;
+        }
+    }
+    EXPECT_EQ(offsAt480, 600u);
+    EXPECT_TRUE(sounding.empty()) << sounding.size() << " notes left sounding";
+}
+
+TEST_F(RenderTool, everyOutputEventKeepsItsPulseWhereAPulseIsShorterThanASample)
+{
+    // Notes and wheel messages on consecutive pulses; the drawbars go on their wheel's pulse.
+    auto song = [](const int(&t)[5])
+    {
+        return Track{{t[0], {0x90, 60, 100}},
+                     wheel(t[1], 0),
+                     wheel(t[2], 127),
+                     {t[3], {0x90, 61, 100}},
+                     {t[4], {0x80, 60, 0}}};
+    };
+    auto expected = [](const int(&t)[5])
+    {
+        return concat(
+            {{{t[0], {0x90, 60, 100}}},
+             drawbars(
+                 t[1], 22,
+                 {{0, 127}, {1, 127}, {2, 127}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}}),
+             drawbars(t[2], 22, {{3, 127}, {4, 127}, {5, 127}, {6, 127}, {7, 127}, {8, 127}}),
+             {{t[3], {0x90, 61, 100}}, {t[4], {0x80, 60, 0}}}});
+    };
+    struct Case
+    {
+        const char* what;
+        int ppqn;
+        Track tempos;
+        std::vector<std::string> args;
+        int ticks[5];
+    };
+    const Case cases[] = {
+        {"division 32767", 32767, {}, {}, {0, 1, 2, 3, 4}},
+        {"division 15360 at 240 bpm", 15360, {tempo(0, 250000)}, {}, {0, 1, 2, 3, 4}},
+        {"1000 Hz", 960, {}, {"--rate", "1000"}, {0, 1, 2, 3, 4}},
+        {"one block per sample", 32767, {}, {"--block", "1"}, {0, 1, 2, 3, 4}},
+        // The first 96 pulses last one microsecond in all; pulse 96 shares sample 0 with pulse 0.
+        {"a segment shorter than a sample",
+         96,
+         {tempo(0, 1), tempo(96, 500000)},
+         {},
+         {0, 96, 97, 98, 99}},
+    };
+    for (const Case& c : cases)
+    {
+        Track input = c.tempos;
+        const Track notes = song(c.ticks);
+        input.insert(input.end(), notes.begin(), notes.end());
+        std::stable_sort(input.begin(), input.end(),
+                         [](const Ev& a, const Ev& b) { return a.tick < b.tick; });
+        writeMidi("in.mid", {input}, 0, c.ppqn);
+        EXPECT_EQ(render(c.args), expected(c.ticks)) << c.what;
+    }
+}
+
+TEST_F(RenderTool, aTempoOfZeroIsLeftOutAndTheFileIsWritten)
+{
+    writeRaw("in.mid", {trackBytes({tempo(0, 500000),
+                                    tempo(240, 0),
+                                    tempo(480, 1000000),
+                                    {960, {0x90, 62, 70}},
+                                    {1440, {0x80, 62, 0}}})});
+    const Run r = run({path("in.mid"), "-o", path("out.mid")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("1 tempo changes to 0 were skipped"), std::string::npos) << r.err;
+    const Track expected = {
+        tempo(0, 500000), tempo(480, 1000000), {960, {0x90, 62, 70}}, {1440, {0x80, 62, 0}}};
+    EXPECT_EQ(readMidi("out.mid", nullptr, nullptr, false), expected);
+    EXPECT_NE(run({path("in.mid"), "--dump"}).out.find("1440    2.500000 s"), std::string::npos);
+}
+
+TEST_F(RenderTool, aTinyFileWithDaysOfSilenceRendersItsEventsOnTheirPulses)
+{
+    // One pulse per quarter at the slowest tempo: the last events lie about 140 years in.
+    const int far = 0x0FFFFFFF;
+    writeRaw("in.mid",
+             {trackBytes({tempo(0, 0xFFFFFF),
+                          {0, {0x90, 60, 100}},
+                          wheel(0, 0),
+                          wheel(far, 127),
+                          {far, {0x80, 60, 0}}})},
+             0, 1);
+    const Track expected =
+        // At one sample the plug-in hands on what came as parameter changes first.
+        concat({kManualA,
+                {{0, {0x90, 60, 100}}},
+                drawbars(far, 22, {{3, 127}, {4, 127}, {5, 127}, {6, 127}, {7, 127}, {8, 127}}),
+                {{far, {0x80, 60, 0}}}});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"--rate", "768000", "--block", "1"}})
+        EXPECT_EQ(render(args), expected);
+}
+
+TEST_F(RenderTool, trackChunksBeyondTheAnnouncedCountAreToldAbout)
+{
+    const Bytes first = trackBytes({{10, {0x90, 60, 100}}});
+    const Bytes second = trackBytes({{20, {0x90, 61, 100}}});
+    writeRaw("in.mid", {first, second, second}, 1);
+    Run r = run({path("in.mid"), "-o", path("out.mid")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: 2 track chunks after the 1 the header announces were not read"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(readMidi("out.mid"), (Track{{10, {0x90, 60, 100}}}));
+
+    writeRaw("in.mid", {first, second});
+    r = run({path("in.mid"), "--dump"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("track chunks"), std::string::npos) << r.err;
+}
+
+TEST_F(RenderTool, aSignalRemovesTheTemporaryFilesAndEndsTheProgramAsItWould)
+{
+    // The input is a pipe nobody writes to, so the program waits with its temporaries made.
+    ASSERT_EQ(mkfifo(path("in.mid").c_str(), 0600), 0);
+    const std::set<std::string> before = files();
+    auto temporaries = [&]
+    {
+        size_t n = 0;
+        for (const std::string& f : files())
+            n += f.rfind(".out.mid.", 0) == 0 || f.rfind(".state.bin.", 0) == 0;
+        return n;
+    };
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+    {
+        const std::string in = path("in.mid"), out = path("out.mid"), state = path("state.bin");
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            // As from a terminal, whatever this test runs under.
+            for (const int s : {SIGINT, SIGTERM, SIGHUP})
+                std::signal(s, SIG_DFL);
+            const int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+            execl(BARVOX_RENDER, BARVOX_RENDER, in.c_str(), "-o", out.c_str(), "--save-state",
+                  state.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 1000 && temporaries() < 2; ++i)
+            usleep(10000);
+        EXPECT_EQ(temporaries(), 2u) << "signal " << sig;
+        kill(pid, sig);
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 1000 && !ended; ++i)
+        {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended)
+                usleep(10000);
+        }
+        if (!ended)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "signal " << sig << " did not end the program";
+            continue;
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
+            << "signal " << sig << ", status " << status;
+        EXPECT_EQ(files(), before) << "signal " << sig;
+    }
+}
+
+TEST_F(RenderTool, withoutTheBuildsBundleTheInstalledOneIsUsedAndNamed)
+{
+    writeMidi("in.mid", {{wheel(0, 0)}});
+    const std::string home = path("home");
+    const std::string installed = home + "/.vst3/vxm_barvox.vst3";
+    const std::string environment = "HOME='" + home + "'";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+
+    Run r = run({path("in.mid"), "--dump"}, RENDER_WITHOUT_BUILD_BUNDLE, environment);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find(std::string(GONE_BUNDLE) +
+                         ": the build's bundle is gone, and no bundle is installed as " +
+                         installed),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+
+    ASSERT_EQ(mkdir((home + "/.vst3").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(BUILT_BUNDLE, installed.c_str()), 0);
+    r = run({path("in.mid"), "--dump"}, RENDER_WITHOUT_BUILD_BUNDLE, environment);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("used the installed bundle " + installed + " (the build's " + GONE_BUNDLE +
+                         " is gone)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("control-change 22 127"), std::string::npos) << r.out;
+
+    // With its bundle in place, the build's renderer takes that one.
+    r = run({path("in.mid"), "--dump"}, BARVOX_RENDER, environment);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("installed"), std::string::npos) << r.err;
 }
 
 TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using vxm::barvox::render::TempoMap;
+using vxm::barvox::render::TimeSignatureMap;
 
 namespace
 {
@@ -66,6 +67,28 @@ TEST(TempoMap, aZeroTempoIsSkippedAndTheOpeningTempoStays)
         EXPECT_EQ(map.sampleAt(0), 0);
         EXPECT_EQ(map.sampleAt(c.pulse), c.sample) << "pulse " << c.pulse;
         EXPECT_EQ(map.pulseAt(c.sample), c.pulse) << "sample " << c.sample;
+    }
+}
+
+TEST(TimeSignatureMap, theLastChangeAtOrBeforeAPulseHolds)
+{
+    const TimeSignatureMap none({});
+    EXPECT_EQ(none.at(1000).numerator, 4);
+    EXPECT_EQ(none.at(1000).denominator, 4);
+
+    // 3/4 from 480, and at 960 first 6/8, then 7/8 at the same pulse.
+    const TimeSignatureMap map({{480, 3, 4}, {960, 6, 8}, {960, 7, 8}, {1920, 5, 16}});
+    struct Case
+    {
+        int64_t pulse;
+        int numerator, denominator;
+    };
+    const Case cases[] = {{0, 4, 4},   {479, 4, 4},  {480, 3, 4},   {959, 3, 4},
+                          {960, 7, 8}, {1919, 7, 8}, {1920, 5, 16}, {1 << 30, 5, 16}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(map.at(c.pulse).numerator, c.numerator) << "pulse " << c.pulse;
+        EXPECT_EQ(map.at(c.pulse).denominator, c.denominator) << "pulse " << c.pulse;
     }
 }
 

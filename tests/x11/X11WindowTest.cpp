@@ -206,7 +206,15 @@ TEST_F(X11Window, InvalidationsDrawOnceOnTheLoopAndResizingFollowsTheFrame)
     ASSERT_NE(frame, nullptr);
     const xcb_window_t child = childOf(*frame);
     ASSERT_TRUE(loop->pumpUntil([&] { return !recorder.draws.empty(); }));
-    loop->pumpFor(50);
+    // On a busy machine the server's own exposes of the new window can come late; wait until
+    // none has come for a while, so the draw below is the invalidations' alone.
+    for (int i = 0; i < 50; ++i)
+    {
+        const size_t seen = recorder.draws.size();
+        loop->pumpFor(100);
+        if (recorder.draws.size() == seen)
+            break;
+    }
     recorder.draws.clear();
 
     frame->invalidRect(CRect(10, 10, 20, 20));

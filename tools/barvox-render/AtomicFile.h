@@ -1,5 +1,6 @@
 // An output file that appears under its name only when complete: written to a temporary file
-// beside it and renamed on commit; removed again when the program gives up.
+// beside it and renamed on commit; removed again when the program gives up or is stopped by a
+// signal.
 #pragma once
 
 #include <string>
@@ -15,6 +16,10 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
+    // On SIGINT, SIGTERM and SIGHUP (unless ignored), removes the temporary files of every
+    // uncommitted AtomicFile, then lets the signal end the program as it would have.
+    static void removeTemporariesOnSignals();
+
     // Creates the (empty) temporary file; false with a message when the folder refuses it.
     bool create(std::string& error);
     const std::string& tempPath() const { return temp; }
@@ -23,8 +28,11 @@ public:
     bool commit(std::string& error);
 
 private:
+    void forget();
+
     std::string path;
     std::string temp;
+    int slot = -1; // in the table the signal handler reads
     bool committed = false;
 };
 

@@ -1,5 +1,5 @@
 // A Standard MIDI File as the renderer needs it: channel messages in time order, the tempo map
-// and the timing meta events; read by the project's own reader, written through libsmf.
+// and the timing meta events; read and written by the project's own code.
 #pragma once
 
 #include "TempoMap.h"
@@ -30,14 +30,21 @@ struct MidiSong
     std::vector<TempoChange> tempo;
     size_t sysexCount = 0;
     size_t otherMetaCount = 0; // meta events other than tempo, time signature, end of track
+    size_t zeroTempoCount = 0; // tempo events of 0, which have no meaning and are left out
+    size_t extraTracks = 0;    // track chunks after the ones the header announces, not read
 };
 
 // Reads a format 0 or 1 file. False with a message naming the problem when the file is missing,
 // is not a MIDI file, or is damaged or truncated.
 bool readMidiSong(const std::string& path, MidiSong& song, std::string& error);
 
-// Writes a format-0 file holding the messages (meta events included) in the given order, with
-// an end of track at endPulse or after the last message. False with a message on failure.
+// The bytes of a format-0 file holding the messages (meta events included, ascending pulses),
+// each with its full status byte, and an end of track at endPulse or after the last message.
+// False with a message when the messages do not fit a MIDI file.
+bool encodeMidiSong(int pulsesPerQuarter, const std::vector<MidiMessage>& messages,
+                    int64_t endPulse, std::vector<uint8_t>& out, std::string& error);
+
+// encodeMidiSong into a file.
 bool writeMidiSong(const std::string& path, int pulsesPerQuarter,
                    const std::vector<MidiMessage>& messages, int64_t endPulse, std::string& error);
 

@@ -176,6 +176,11 @@ public:
                 return false;
             if (type == kMetaEndOfTrack)
                 break;
+            if (type == kMetaTempo && length == 3 && data[0] == 0 && data[1] == 0 && data[2] == 0)
+            {
+                ++song.zeroTempoCount;
+                continue;
+            }
             if ((type == kMetaTempo && length == 3) || (type == kMetaTimeSignature && length == 4))
             {
                 std::vector<uint8_t> bytes{kMeta, type, static_cast<uint8_t>(length)};
@@ -268,6 +273,13 @@ bool readMidiSong(const std::string& path, MidiSong& song, std::string& error)
             ++song.tracks;
         }
         at += 8 + length;
+    }
+    // Track chunks past the announced count are not part of the song, but their presence is
+    // worth telling; whatever follows the last well-formed chunk is left alone.
+    while (b.size() - at >= 8 && bigEndian(b, at + 4, 4) <= b.size() - at - 8)
+    {
+        song.extraTracks += std::memcmp(b.data() + at, "MTrk", 4) == 0;
+        at += 8 + bigEndian(b, at + 4, 4);
     }
     if (song.tracks < static_cast<int>(announced))
     {

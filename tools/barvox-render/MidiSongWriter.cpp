@@ -1,14 +1,11 @@
-// Writing a Standard MIDI File through libsmf. libsmf reports problems only through GLib's log,
-// so a save listens to its log domain and treats any complaint as a failure.
+// Writing a format-0 Standard MIDI File. Written here rather than through libsmf, whose event
+// removal searches its arrays, so that freeing a large song took minutes; and whose tempo checks
+// refused files the reader accepts.
 #include "MidiSong.h"
-
-#include <glib.h> // before smf.h, which includes it inside extern "C"
-#include <smf.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
-#include <memory>
+#include <cstdio>
 
 namespace vxm::barvox::render
 {
@@ -16,103 +13,87 @@ namespace vxm::barvox::render
 namespace
 {
 
-// Collects what libsmf logs while it lives.
-class SmfLog
+void putBigEndian(std::vector<uint8_t>& out, uint32_t value, int bytes)
 {
-public:
-    SmfLog()
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void putVariableLength(std::vector<uint8_t>& out, uint32_t value)
+{
+    uint8_t groups[5];
+    int n = 0;
+    do
     {
-        handler = g_log_set_handler(
-            "libsmf",
-            static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
-            &SmfLog::collect, this);
-    }
-    ~SmfLog() { g_log_remove_handler("libsmf", handler); }
-    SmfLog(const SmfLog&) = delete;
-    SmfLog& operator=(const SmfLog&) = delete;
-
-    // The first complaint, or empty.
-    std::string firstProblem() const { return messages.empty() ? std::string() : messages.front(); }
-
-private:
-    static void collect(const gchar*, GLogLevelFlags, const gchar* message, gpointer self)
-    {
-        static_cast<SmfLog*>(self)->messages.emplace_back(message ? message : "");
-    }
-
-    guint handler = 0;
-    std::vector<std::string> messages;
-};
-
-struct SmfDeleter
-{
-    void operator()(smf_t* smf) const { smf_delete(smf); }
-};
-using SmfPtr = std::unique_ptr<smf_t, SmfDeleter>;
-
-// libsmf's messages start with "SMF error: " or "SMF warning: "; the reader wants the rest.
-std::string plain(std::string message)
-{
-    for (const char* prefix : {"SMF error: ", "SMF warning: "})
-        if (message.rfind(prefix, 0) == 0)
-            message.erase(0, std::strlen(prefix));
-    while (!message.empty() && (message.back() == '.' || message.back() == '\n'))
-        message.pop_back();
-    return message;
+        groups[n++] = value & 0x7F;
+        value >>= 7;
+    } while (value != 0);
+    while (n > 1)
+        out.push_back(static_cast<uint8_t>(groups[--n] | 0x80));
+    out.push_back(groups[0]);
 }
 
 } // namespace
 
-bool writeMidiSong(const std::string& path, int pulsesPerQuarter,
-                   const std::vector<MidiMessage>& messages, int64_t endPulse, std::string& error)
+bool encodeMidiSong(int pulsesPerQuarter, const std::vector<MidiMessage>& messages,
+                    int64_t endPulse, std::vector<uint8_t>& out, std::string& error)
 {
-    SmfLog log;
-    SmfPtr smf(smf_new());
-    if (!smf || smf_set_ppqn(smf.get(), pulsesPerQuarter) != 0 || smf_set_format(smf.get(), 0) != 0)
+    if (pulsesPerQuarter <= 0 || pulsesPerQuarter > 0x7FFF)
     {
-        error = "cannot set up a MIDI file in memory";
+        error = "a MIDI file cannot hold " + std::to_string(pulsesPerQuarter) +
+                " pulses per quarter note";
         return false;
     }
-    smf_track_t* track = smf_track_new();
-    if (!track)
-    {
-        error = "cannot set up a MIDI track in memory";
-        return false;
-    }
-    smf_add_track(smf.get(), track); // the file owns the track from here on
-
+    std::vector<uint8_t> track;
+    track.reserve(messages.size() * 4 + 4);
     int64_t last = 0;
     for (const MidiMessage& m : messages)
     {
-        if (m.pulse < 0 || m.pulse > INT_MAX || m.bytes.empty())
+        if (m.pulse < last || m.pulse > INT_MAX || m.bytes.empty())
         {
-            error = "an output event lies outside the time a MIDI file can hold";
+            error = m.pulse < last ? "output events are out of time order"
+                                   : "an output event lies outside the time a MIDI file can hold";
             return false;
         }
-        smf_event_t* e = smf_event_new_from_pointer(const_cast<uint8_t*>(m.bytes.data()),
-                                                    static_cast<int>(m.bytes.size()));
-        if (!e)
-        {
-            error = "cannot store an output event";
-            return false;
-        }
-        smf_track_add_event_pulses(track, e, static_cast<int>(m.pulse));
-        last = std::max(last, m.pulse);
+        putVariableLength(track, static_cast<uint32_t>(m.pulse - last));
+        track.insert(track.end(), m.bytes.begin(), m.bytes.end());
+        last = m.pulse;
     }
     const int64_t end = std::max(last, endPulse);
-    if (end > INT_MAX || smf_track_add_eot_pulses(track, static_cast<int>(end)) != 0)
+    if (end > INT_MAX)
     {
-        error = "cannot end the output track";
+        error = "the output track ends later than a MIDI file can hold";
         return false;
     }
-    if (smf_save(smf.get(), path.c_str()) != 0 || !log.firstProblem().empty())
-    {
-        std::string problem = log.firstProblem();
-        error = path + ": cannot write the MIDI file" +
-                (problem.empty() ? std::string() : " (" + plain(problem) + ")");
-        return false;
-    }
+    putVariableLength(track, static_cast<uint32_t>(end - last));
+    track.insert(track.end(), {0xFF, 0x2F, 0x00});
+
+    out.clear();
+    out.reserve(22 + track.size());
+    out.insert(out.end(), {'M', 'T', 'h', 'd'});
+    putBigEndian(out, 6, 4);
+    putBigEndian(out, 0, 2); // format 0
+    putBigEndian(out, 1, 2); // one track
+    putBigEndian(out, static_cast<uint32_t>(pulsesPerQuarter), 2);
+    out.insert(out.end(), {'M', 'T', 'r', 'k'});
+    putBigEndian(out, static_cast<uint32_t>(track.size()), 4);
+    out.insert(out.end(), track.begin(), track.end());
     return true;
+}
+
+bool writeMidiSong(const std::string& path, int pulsesPerQuarter,
+                   const std::vector<MidiMessage>& messages, int64_t endPulse, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    if (!encodeMidiSong(pulsesPerQuarter, messages, endPulse, bytes, error))
+        return false;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0)
+        ok = false;
+    if (!ok)
+        error = path + ": cannot write the MIDI file";
+    return ok;
 }
 
 } // namespace vxm::barvox::render

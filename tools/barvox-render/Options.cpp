@@ -267,7 +267,8 @@ std::string usageText(const std::string& bundleDefault)
            "      --dump             print the output events as text instead\n"
            "      --bundle PATH      the VST 3 bundle (default: " +
            bundleDefault +
-           ")\n"
+           ",\n"
+           "                         or when that is gone ~/.vst3/vxm_barvox.vst3)\n"
            "      --a DIGITS         manual A registration, nine positions 0..8, 16' first\n"
            "      --b DIGITS         manual B registration, e.g. 888888888\n"
            "      --first-cc N       \"First drawbar CC\", 0..127\n"

@@ -13,9 +13,9 @@ using namespace Steinberg;
 namespace
 {
 constexpr int64_t kUnmapped = -1;
+} // namespace
 
-// The Linux bundle layout, checked before dlopen so that the message names what is missing.
-bool isBundle(std::string path)
+bool PluginHost::isBundle(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -32,7 +32,6 @@ bool isBundle(std::string path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
            ::stat(library.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-} // namespace
 
 PluginHost::~PluginHost()
 {

@@ -78,4 +78,11 @@ double TempoMap::tempoAt(int64_t sample) const
     return 60.0 * kMicrosPerSecond / static_cast<double>(segmentForSample(sample).microsPerQuarter);
 }
 
+TimeSignature TimeSignatureMap::at(int64_t pulse) const
+{
+    auto after = std::upper_bound(changes.begin(), changes.end(), pulse,
+                                  [](int64_t p, const TimeSignature& t) { return p < t.pulse; });
+    return after == changes.begin() ? TimeSignature{0, 4, 4} : *(after - 1);
+}
+
 } // namespace vxm::barvox::render

@@ -1,5 +1,6 @@
 // Converts MIDI file time (pulses under a tempo map) to sample positions at a sample rate and
-// back, exactly in integers so that a message keeps its pulse through a render.
+// back, exactly in integers so that a message keeps its pulse through a render; and the time
+// signature in force at a pulse.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,26 @@ private:
     int64_t ppq;
     int64_t rate;
     std::vector<Segment> segments;
+};
+
+struct TimeSignature
+{
+    int64_t pulse;
+    int numerator;
+    int denominator;
+};
+
+class TimeSignatureMap
+{
+public:
+    // changes in ascending pulse order; of several at one pulse the last counts.
+    explicit TimeSignatureMap(std::vector<TimeSignature> changes) : changes(std::move(changes)) {}
+
+    // The signature in force at the pulse; 4/4 before the first change, as in a file without one.
+    TimeSignature at(int64_t pulse) const;
+
+private:
+    std::vector<TimeSignature> changes;
 };
 
 } // namespace vxm::barvox::render

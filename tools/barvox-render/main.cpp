@@ -18,6 +18,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <pwd.h>
+#include <unistd.h>
 
 #ifndef BARVOX_DEFAULT_BUNDLE
 #error "BARVOX_DEFAULT_BUNDLE names the bundle of this build"
@@ -108,6 +110,18 @@ size_t countDrawbarControllers(const std::vector<RenderedEvent>& events, int fir
     return n;
 }
 
+// Where the installer puts the bundle: ~/.vst3/vxm_barvox.vst3, or empty without a home folder.
+std::string installedBundle()
+{
+    std::string home;
+    if (const char* env = std::getenv("HOME"))
+        home = env;
+    if (home.empty())
+        if (const passwd* pw = ::getpwuid(::getuid()))
+            home = pw->pw_dir ? pw->pw_dir : "";
+    return home.empty() ? std::string() : home + "/.vst3/vxm_barvox.vst3";
+}
+
 // The output track: the input's tempo and time signatures, then the plug-in's events, ordered
 // by time with the timing first at equal times.
 std::vector<MidiMessage> outputTrack(const MidiSong& song, const std::vector<RenderedEvent>& out)
@@ -131,6 +145,7 @@ std::vector<MidiMessage> outputTrack(const MidiSong& song, const std::vector<Ren
 int main(int argc, char** argv)
 {
     const auto started = std::chrono::steady_clock::now();
+    AtomicFile::removeTemporariesOnSignals();
     const std::string bundleDefault = BARVOX_DEFAULT_BUNDLE;
     Options options;
     std::string error;
@@ -141,13 +156,18 @@ int main(int argc, char** argv)
         std::fputs(usageText(bundleDefault).c_str(), stdout);
         return 0;
     }
-
-    MidiSong song;
-    if (!readMidiSong(options.input, song, error))
-        return fail(error);
-    std::vector<char> state;
-    if (!options.statePath.empty() && !readFile(options.statePath, state, error))
-        return fail(error);
+    // Without --bundle, a build tree that is gone leaves the installed bundle.
+    std::string fellBackFrom;
+    if (options.bundle == bundleDefault && !PluginHost::isBundle(bundleDefault))
+    {
+        const std::string installed = installedBundle();
+        if (installed.empty() || !PluginHost::isBundle(installed))
+            return fail(bundleDefault + ": the build's bundle is gone, and no bundle is installed" +
+                        (installed.empty() ? std::string() : " as " + installed) +
+                        " (name one with --bundle)");
+        fellBackFrom = bundleDefault;
+        options.bundle = installed;
+    }
 
     // Claim the output names first, so that an unwritable folder fails before the render.
     std::unique_ptr<AtomicFile> outFile, stateFile;
@@ -163,6 +183,13 @@ int main(int argc, char** argv)
         if (!stateFile->create(error))
             return fail(error);
     }
+
+    MidiSong song;
+    if (!readMidiSong(options.input, song, error))
+        return fail(error);
+    std::vector<char> state;
+    if (!options.statePath.empty() && !readFile(options.statePath, state, error))
+        return fail(error);
 
     PluginHost host;
     if (!host.open(options.bundle, error))
@@ -188,8 +215,11 @@ int main(int argc, char** argv)
 
     if (outFile)
     {
-        if (!writeMidiSong(outFile->tempPath(), song.pulsesPerQuarter, outputTrack(song, out),
-                           song.lengthPulses, error))
+        std::vector<uint8_t> bytes;
+        if (!encodeMidiSong(song.pulsesPerQuarter, outputTrack(song, out), song.lengthPulses, bytes,
+                            error))
+            return fail(options.output + ": " + error);
+        if (!outFile->writeAll(bytes.data(), bytes.size(), error))
             return fail(error);
     }
     if (stateFile)
@@ -218,23 +248,59 @@ int main(int argc, char** argv)
     std::fprintf(stderr,
                  "barvox-render: %zu events in, %zu events out, %zu drawbar controllers sent\n",
                  s.eventsIn, s.eventsOut, countDrawbarControllers(out, firstCc));
+    if (!fellBackFrom.empty())
+        std::fprintf(stderr,
+                     "barvox-render: used the installed bundle %s (the build's %s is gone)\n",
+                     options.bundle.c_str(), fellBackFrom.c_str());
     const size_t notSent = song.sysexCount + song.otherMetaCount + s.programChanges + s.unmapped;
     if (notSent > 0)
         std::fprintf(stderr,
                      "barvox-render: not given to the plug-in: %zu system-exclusive, %zu meta, "
                      "%zu program-change, %zu unmapped\n",
                      song.sysexCount, song.otherMetaCount, s.programChanges, s.unmapped);
+    if (song.zeroTempoCount > 0)
+        std::fprintf(stderr,
+                     "barvox-render: %zu tempo changes to 0 were skipped and left out of the "
+                     "output (a tempo of 0 has no meaning)\n",
+                     song.zeroTempoCount);
+    if (song.extraTracks > 0)
+        std::fprintf(stderr,
+                     "barvox-render: warning: %zu track chunks after the %d the header announces "
+                     "were not read\n",
+                     song.extraTracks, song.tracks);
+    if (s.lostOnOneSample > 0)
+    {
+        const std::string where = s.lostPulses == 1 ? "at tick " + std::to_string(s.firstLostPulse)
+                                                    : "on " + std::to_string(s.lostPulses) +
+                                                          " ticks, the first at tick " +
+                                                          std::to_string(s.firstLostPulse);
+        std::fprintf(stderr,
+                     "barvox-render: warning: %zu messages lost %s: one sample cannot carry more "
+                     "than %zu messages into the plug-in, whatever the --block (note-offs were "
+                     "kept first)\n",
+                     s.lostOnOneSample, where.c_str(), kPluginEventsPerBlock);
+    }
     if (s.crowdedBlocks > 0)
         std::fprintf(stderr,
                      "barvox-render: warning: %lld blocks carried more than %zu messages, more "
                      "than the plug-in takes in one block; a smaller --block keeps them all\n",
                      static_cast<long long>(s.crowdedBlocks), kPluginEventsPerBlock);
+    if (s.fullOutputOnOneSample > 0)
+        std::fprintf(stderr,
+                     "barvox-render: warning: in %lld blocks, the first at tick %lld, one sample's "
+                     "output filled the plug-in's output queue (%zu messages), which drops what "
+                     "it sends beyond; no --block changes that\n",
+                     static_cast<long long>(s.fullOutputOnOneSample),
+                     static_cast<long long>(s.firstFullOutputPulse), kPluginEventsPerBlock);
     if (s.unknownOut > 0)
         std::fprintf(stderr, "barvox-render: %zu output events with no MIDI form were left out\n",
                      s.unknownOut);
-    std::fprintf(stderr,
-                 "barvox-render: %.3f s of MIDI in %lld blocks of %d at %d Hz, took %.3f s\n",
-                 static_cast<double>(s.samples) / options.sampleRate,
-                 static_cast<long long>(s.blocks), options.blockSize, options.sampleRate, took);
+    const std::string skipped =
+        s.skippedBlocks > 0 ? " (" + std::to_string(s.skippedBlocks) + " without input skipped)"
+                            : std::string();
+    std::fprintf(
+        stderr, "barvox-render: %.3f s of MIDI in %lld blocks of %d at %d Hz%s, took %.3f s\n",
+        static_cast<double>(s.samples) / options.sampleRate, static_cast<long long>(s.blocks),
+        options.blockSize, options.sampleRate, skipped.c_str(), took);
     return 0;
 }
