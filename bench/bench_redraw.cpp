@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <xcb/xcb.h>
 
 using namespace VSTGUI;
@@ -155,9 +156,12 @@ BENCHMARK(BM_CairoFill)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosec
 // The product's editor attached off-screen to its controller, as a host attaches it.
 struct ProductEditor
 {
-    explicit ProductEditor(double scale)
+    // Off-screen, or in an X11 child window of parent when one is given.
+    explicit ProductEditor(double scale, uint32_t parent = 0)
         : controller(Steinberg::owned(new vxm::barvox::BarvoxController))
     {
+        if (!parent)
+            windowless.emplace();
         if (controller->initialize(&host) != Steinberg::kResultOk)
             return;
         controller->setComponentHandler(&handler);
@@ -166,10 +170,11 @@ struct ProductEditor
         if (!view)
             return;
         view->setFrame(&plugFrame);
-        if (view->attached(nullptr, mfk::gui::kEditorPlatformType) != Steinberg::kResultOk)
+        if (view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)),
+                           mfk::gui::kEditorPlatformType) != Steinberg::kResultOk)
             return;
         editor = dynamic_cast<vxm::barvox::BarvoxEditor*>(view.get());
-        if (editor && editor->getFrame())
+        if (editor && editor->getFrame() && !parent)
             offscreen = std::make_unique<Offscreen::OffscreenFrame>(editor->getFrame());
     }
     ~ProductEditor()
@@ -185,7 +190,7 @@ struct ProductEditor
             controller->terminate();
     }
 
-    Offscreen::WindowlessScope windowless;
+    std::optional<Offscreen::WindowlessScope> windowless;
     Steinberg::Vst::HostApplication host;
     mfk::host::ComponentHandler handler;
     mfk::host::RunLoop loop;
@@ -234,33 +239,64 @@ void BM_OneSliderRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_OneSliderRepaint)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-// The same scene in an X11 child window: one full invalidation painted through the window's
-// back buffer and shown, until the server has done it all.
+// One connection for the whole run: Xvfb resets when its last client leaves and refuses
+// clients meanwhile. Null without a server.
+xcb_connection_t* xServer()
+{
+    static xcb_connection_t* const c =
+        std::getenv("DISPLAY") ? xcb_connect(nullptr, nullptr) : nullptr;
+    return c && !xcb_connection_has_error(c) ? c : nullptr;
+}
+
+void xSync()
+{
+    xcb_connection_t* c = xServer();
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// A mapped top-level window of the given size, as a host's editor window.
+xcb_window_t xParent(int width, int height)
+{
+    xcb_connection_t* c = xServer();
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t parent = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, parent, screen->root, 0, 0,
+                      static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(c, parent);
+    xSync();
+    return parent;
+}
+
+void xDestroy(xcb_window_t window)
+{
+    xcb_destroy_window(xServer(), window);
+    xcb_flush(xServer());
+}
+
+// One full invalidation painted through the window's back buffer and shown, until the server
+// has done it all.
+void windowRedrawLoop(benchmark::State& state, CFrame& frame, mfk::host::RunLoop& loop)
+{
+    for (auto _ : state)
+    {
+        frame.invalid();
+        loop.fireEvents();
+        xSync();
+    }
+}
+
+// The toolkit scene in an X11 child window.
 void BM_X11FullRedraw(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY"))
+    if (!xServer())
     {
-        state.SkipWithError("no X server (DISPLAY is unset)");
+        state.SkipWithError("no X server");
         return;
     }
     const double zoom = state.range(0) / 100.0;
-    // One connection for the whole run: Xvfb resets when its last client leaves and refuses
-    // clients meanwhile.
-    static xcb_connection_t* const c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c))
-    {
-        state.SkipWithError("cannot connect to the X server");
-        return;
-    }
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_window_t parent = xcb_generate_id(c);
-    const auto w = static_cast<uint16_t>(kWidth * zoom), h = static_cast<uint16_t>(kHeight * zoom);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, parent, screen->root, 0, 0, w, h, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-    xcb_map_window(c, parent);
-    xcb_flush(c);
-    auto sync = [] { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
-    sync();
+    const xcb_window_t parent =
+        xParent(static_cast<int>(kWidth * zoom), static_cast<int>(kHeight * zoom));
     {
         mfk::host::RunLoop host;
         const SharedPointer<X11::IRunLoop> adapter = makeOwned<mfk::gui::HostRunLoop>(&host);
@@ -278,20 +314,36 @@ void BM_X11FullRedraw(benchmark::State& state)
         }
         else
         {
-            for (auto _ : state)
-            {
-                frame->invalid();
-                host.fireEvents();
-                sync();
-            }
+            windowRedrawLoop(state, *frame, host);
             frame->close();
         }
         X11::RunLoop::exit();
     }
-    xcb_destroy_window(c, parent);
-    xcb_flush(c);
+    xDestroy(parent);
 }
 BENCHMARK(BM_X11FullRedraw)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The product's editor in an X11 child window, attached as a host attaches it.
+void BM_X11MainPageRedraw(benchmark::State& state)
+{
+    if (!xServer())
+    {
+        state.SkipWithError("no X server");
+        return;
+    }
+    const double zoom = state.range(0) / 100.0;
+    const xcb_window_t parent =
+        xParent(static_cast<int>(kWidth * zoom), static_cast<int>(kHeight * zoom));
+    {
+        ProductEditor product(zoom, parent);
+        if (!product.editor || !product.editor->getFrame())
+            state.SkipWithError("the editor did not open in the window");
+        else
+            windowRedrawLoop(state, *product.editor->getFrame(), product.loop);
+    }
+    xDestroy(parent);
+}
+BENCHMARK(BM_X11MainPageRedraw)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

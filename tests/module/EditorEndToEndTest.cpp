@@ -166,8 +166,9 @@ protected:
         ASSERT_TRUE(pump([&] { return pixel(kColumn[0], thumbY(0, 8)) == 0xFFB347; }));
     }
 
-    // Runs the host's UI loop (window events, timers) until done() or a deadline.
-    bool pump(const std::function<bool()>& done)
+    // Runs the host's UI loop (window events, and timers unless told not to) until done() or
+    // a deadline.
+    bool pump(const std::function<bool()>& done, bool timers = true)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done())
@@ -175,7 +176,8 @@ protected:
             if (std::chrono::steady_clock::now() >= end)
                 return done();
             loop.fireEvents();
-            loop.advance(5);
+            if (timers)
+                loop.advance(5);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
@@ -370,8 +372,8 @@ TEST_P(EditorInHost, dragsPressesAndPresetsReachTheProcessorAndTheInRowFollowsIt
     const auto blank = inCell(0);
     EXPECT_EQ(inCell(2), blank);
     EXPECT_EQ(play(-1, {{thruOf(22), 100 / 127.0}, {thruOf(24), 100 / 127.0}}), Sent{});
-    loop.advance(33); // one poll
-    ASSERT_TRUE(pump([&] { return inCell(0) != blank; })) << "the In row shows the catch";
+    loop.advance(33); // one poll, then only window events: the paint of what it found
+    ASSERT_TRUE(pump([&] { return inCell(0) != blank; }, false)) << "the In row shows the catch";
     EXPECT_EQ(inCell(2), inCell(0)) << "both show 7";
     EXPECT_EQ(inCell(4), blank) << "nothing caught there";
     server->savePng(parent, std::string(MFK_TEST_IMAGE_DIR) + "/barvox-x11-caught-" +

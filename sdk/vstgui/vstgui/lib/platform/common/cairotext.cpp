@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -130,12 +130,16 @@ PangoFontDescription* describe(const CFontDesc& font)
     return desc;
 }
 
+// The family, then size and style as raw bytes: looked up for every text drawn.
 std::string fontKey(const CFontDesc& font)
 {
-    char buffer[48];
-    std::snprintf(buffer, sizeof(buffer), "%.17g|%d|", font.getSize(),
-                  static_cast<int>(font.getStyle()));
-    return std::string(font.getName().data()) + '|' + buffer;
+    const double size = font.getSize();
+    const int32_t style = font.getStyle();
+    std::string key(font.getName().data());
+    key += '\0';
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key.append(reinterpret_cast<const char*>(&style), sizeof style);
+    return key;
 }
 
 PangoLayout* layoutIn(PangoContext* context, const CFontDesc& font, const char* text)
