@@ -1,8 +1,7 @@
 #include "product/BarvoxController.h"
 
+#include "product/BarvoxEditor.h"
 #include "product/BarvoxParams.h"
-
-#include "framework/gui/PluginView.h"
 
 #include <new>
 
@@ -21,23 +20,9 @@ Steinberg::FUnknown* BarvoxController::createInstance(void* /*context*/)
     }
 }
 
-namespace
-{
-
-// Stands in for the product's pages until they are built: the framework's view with its menu
-// button only.
-class EmptyEditor final : public mfk::gui::PluginView<BarvoxController>
-{
-public:
-    using PluginView::PluginView;
-    void buildLayout(Frame& /*frame*/) override {}
-};
-
-} // namespace
-
 Steinberg::IPlugView* BarvoxController::createEditor(BarvoxController* controller)
 {
-    return static_cast<Steinberg::IPlugView*>(new EmptyEditor(controller));
+    return static_cast<Steinberg::IPlugView*>(new BarvoxEditor(controller));
 }
 
 Steinberg::tresult BarvoxController::registerParameters()

@@ -2,6 +2,7 @@
 #include "VstguiTestSupport.h"
 
 #include "vstgui/lib/cdrawcontext.h"
+#include "vstgui/lib/platform/common/cairotext.h"
 #include "vstgui/lib/platform/linux/linuxfactory.h"
 #include "vstgui/lib/platform/platformfactory.h"
 
@@ -13,8 +14,10 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 using namespace VSTGUI;
 using vgtest::OffscreenFixture;
@@ -197,6 +200,136 @@ TEST(VstguiDrawContext, textIsDrawnInsideItsRectangleAlignedAsAsked)
         {
             EXPECT_TRUE(f.off->writePNG(vgtest::imagePath("text-centred")));
         }
+    }
+}
+
+namespace
+{
+
+std::vector<uint32_t> pixelsOf(const Offscreen::OffscreenFrame& off)
+{
+    std::vector<uint32_t> out;
+    for (int y = 0; y < off.height(); ++y)
+        for (int x = 0; x < off.width(); ++x)
+        {
+            const CColor c = off.pixel(x, y);
+            out.push_back(static_cast<uint32_t>(c.red) << 24 | c.green << 16 | c.blue << 8 |
+                          c.alpha);
+        }
+    return out;
+}
+
+// Two texts of the same string in two fonts, and one that differs per case.
+std::vector<uint32_t> renderTexts(double zoom, const std::string& changing)
+{
+    DrawFixture f(zoom);
+    f.add(CRect(0, 0, 120, 80),
+          [&](CDrawContext* ctx, const CRect&)
+          {
+              ctx->setFontColor(kWhiteCColor);
+              ctx->setFont(makeOwned<CFontDesc>("sans-serif", 13, kNormalFace));
+              ctx->drawString("Drawbar", CRect(4, 4, 116, 24), kLeftText);
+              ctx->setFont(makeOwned<CFontDesc>("sans-serif", 19, kBoldFace));
+              ctx->drawString("Drawbar", CRect(4, 28, 116, 52), kRightText);
+              ctx->drawString(changing.c_str(), CRect(4, 56, 116, 76), kCenterText);
+          });
+    EXPECT_TRUE(f.off->render());
+    return pixelsOf(*f.off);
+}
+
+} // namespace
+
+TEST(VstguiDrawContext, keptTextDrawsLikeNewlyShapedTextAtEveryZoomAndFont)
+{
+    // Fresh shaping of every case first, then the same cases again in an order where each
+    // one follows another zoom, font or text, drawn from what was kept.
+    struct Case
+    {
+        double zoom;
+        std::string text;
+    };
+    const Case cases[] = {{1.0, "5 1/3"}, {2.0, "5 1/3"}, {1.5, "8"}, {1.0, "8"}, {2.0, "16"}};
+    std::vector<std::vector<uint32_t>> fresh;
+    for (const auto& c : cases)
+    {
+        CairoText::reloadFonts();
+        fresh.push_back(renderTexts(c.zoom, c.text));
+        EXPECT_GT(CairoText::cachedTextCount(), 0u);
+    }
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = std::size(cases); i-- > 0;)
+        {
+            const size_t kept = CairoText::cachedTextCount();
+            EXPECT_EQ(renderTexts(cases[i].zoom, cases[i].text), fresh[i])
+                << "zoom " << cases[i].zoom << " text " << cases[i].text;
+            if (round == 1)
+            {
+                EXPECT_EQ(CairoText::cachedTextCount(), kept) << "a repaint shaped again";
+            }
+        }
+    CairoText::reloadFonts();
+    EXPECT_EQ(CairoText::cachedTextCount(), 0u);
+}
+
+TEST(VstguiDrawContext, keptTextsStayBoundedWhenEveryPaintShowsNewText)
+{
+    CairoText::reloadFonts();
+    auto font = makeOwned<CFontDesc>("sans-serif", 12, kNormalFace);
+    for (int i = 0; i < 5000; ++i)
+        CairoText::textWidth(*font, std::to_string(i).c_str());
+    EXPECT_LE(CairoText::cachedTextCount(), 1024u);
+    EXPECT_GT(CairoText::textWidth(*font, "4999"), CairoText::textWidth(*font, "1"));
+}
+
+TEST(VstguiOffscreen, renderInvalidRedrawsOnlyTheInvalidViewsAndMatchesAFullRender)
+{
+    struct Counting : CView
+    {
+        Counting(const CRect& r, CColor colour) : CView(r), colour(colour) {}
+        void draw(CDrawContext* ctx) override
+        {
+            ++draws;
+            ctx->setFillColor(colour);
+            ctx->drawRect(getViewSize(), kDrawFilled);
+        }
+        CColor colour;
+        int draws = 0;
+    };
+    for (double zoom : {1.0, 2.0})
+    {
+        DrawFixture f(zoom);
+        f.frame->setBackgroundColor(kBack);
+        auto* left = new Counting(CRect(10, 10, 50, 70), kFill);
+        auto* right = new Counting(CRect(70, 10, 110, 70), kGreenCColor);
+        f.frame->addView(left);
+        f.frame->addView(right);
+        ASSERT_TRUE(f.off->renderInvalid()); // no image yet: a full one
+        EXPECT_EQ(left->draws, 1);
+        EXPECT_EQ(right->draws, 1);
+
+        ASSERT_TRUE(f.off->renderInvalid()); // nothing invalid
+        EXPECT_EQ(left->draws + right->draws, 2);
+
+        right->colour = kRedCColor;
+        right->invalid();
+        ASSERT_TRUE(f.off->renderInvalid());
+        EXPECT_EQ(left->draws, 1);
+        EXPECT_EQ(right->draws, 2);
+        EXPECT_TRUE(f.off->getDirtyRect().isEmpty());
+        const auto partial = pixelsOf(*f.off);
+        EXPECT_TRUE(near(f.off->pixelAt(CPoint(90, 40)), kRedCColor));
+        EXPECT_TRUE(near(f.off->pixelAt(CPoint(30, 40)), kFill));
+        ASSERT_TRUE(f.off->render());
+        const auto full = pixelsOf(*f.off);
+        for (size_t i = 0; i < full.size(); ++i)
+            if (full[i] != partial[i])
+            {
+                ADD_FAILURE() << "first difference at " << i % f.off->width() << ","
+                              << i / f.off->width() << " " << std::hex << full[i] << " vs "
+                              << partial[i];
+                break;
+            }
+        EXPECT_EQ(full, partial) << "zoom " << zoom;
     }
 }
 

@@ -3,7 +3,6 @@
 #include "platform/common/cairotext.h"
 
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -526,16 +525,8 @@ void CDrawContext::drawString(UTF8StringPtr string, const CPoint& point, bool an
     applyState();
     if (!antialias)
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    PangoLayout* layout = CairoText::makeLayout(cr, *state->font, string);
-    if (layout)
-    {
-        const double baseline =
-            static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
-        cairo_move_to(cr, point.x, point.y - baseline);
-        setSource(cr, state->fontColor, state->globalAlpha);
-        pango_cairo_show_layout(cr, layout);
-        g_object_unref(layout);
-    }
+    setSource(cr, state->fontColor, state->globalAlpha);
+    CairoText::showText(cr, *state->font, string, point.x, point.y);
     cairo_restore(cr);
 }
 

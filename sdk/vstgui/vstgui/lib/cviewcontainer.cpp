@@ -215,8 +215,13 @@ void CViewContainer::drawBackgroundRect(CDrawContext* pContext, const CRect& upd
         return;
     CRect bounds = localBounds();
     bounds.bound(updateRect);
+    // The update area may end anywhere inside a unit (the back ends widen it by a device pixel
+    // for anti-aliased edges); snapped to whole units, its edge pixels would keep stale content.
+    const CDrawMode mode = pContext->getDrawMode();
+    pContext->setDrawMode(kAliasing | kNonIntegralMode);
     pContext->setFillColor(backgroundColor);
     pContext->drawRect(bounds, kDrawFilled);
+    pContext->setDrawMode(mode);
 }
 
 bool CViewContainer::isDirty() const

@@ -75,6 +75,34 @@ bool OffscreenFrame::isOpen() const
     return pImpl->live();
 }
 
+namespace
+{
+
+// Draws the frame's area into surface, from transparent black, clipped to the whole pixels it
+// touches.
+void paint(CFrame& frame, cairo_surface_t* surface, const CRect& area)
+{
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    CRect pixels(std::floor(area.left), std::floor(area.top), std::ceil(area.right),
+                 std::ceil(area.bottom));
+    pixels.bound(CRect(0., 0., w, h));
+    if (pixels.isEmpty())
+        return;
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, pixels.left, pixels.top, pixels.getWidth(), pixels.getHeight());
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    {
+        auto context = owned(new CDrawContext(surface, CRect(0., 0., w, h)));
+        frame.platformDrawRect(context, pixels);
+    }
+    cairo_surface_flush(surface);
+}
+
+} // namespace
+
 bool OffscreenFrame::render()
 {
     if (!pImpl->frame)
@@ -85,22 +113,39 @@ bool OffscreenFrame::render()
     const int h = static_cast<int>(std::ceil(size.getHeight()));
     if (w <= 0 || h <= 0)
         return false;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    // The image is kept for the next render of the same size: a new one costs more than
+    // clearing it.
+    if (!pImpl->surface || width() != w || height() != h)
     {
-        cairo_surface_destroy(surface);
-        return false;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+        {
+            cairo_surface_destroy(surface);
+            return false;
+        }
+        if (pImpl->surface)
+            cairo_surface_destroy(pImpl->surface);
+        pImpl->surface = surface;
     }
-    {
-        auto context = owned(new CDrawContext(surface, CRect(0., 0., w, h)));
-        pImpl->frame->platformDrawRect(context, CRect(0., 0., w, h));
-    }
-    cairo_surface_flush(surface);
-    if (pImpl->surface)
-        cairo_surface_destroy(pImpl->surface);
-    pImpl->surface = surface;
+    paint(*pImpl->frame, pImpl->surface, CRect(0., 0., w, h));
     if (auto* off = pImpl->frame->impl().offscreen())
         off->takeDirty();
+    return true;
+}
+
+bool OffscreenFrame::renderInvalid()
+{
+    if (!pImpl->frame)
+        return false;
+    CRect size;
+    pImpl->frame->getSize(size);
+    auto* off = pImpl->frame->impl().offscreen();
+    if (!off || !pImpl->surface || width() != static_cast<int>(std::ceil(size.getWidth())) ||
+        height() != static_cast<int>(std::ceil(size.getHeight())))
+        return render();
+    const CRect dirty = off->takeDirty();
+    if (!dirty.isEmpty())
+        paint(*pImpl->frame, pImpl->surface, dirty);
     return true;
 }
 

@@ -44,8 +44,12 @@ public:
     // False when the frame could not be opened (and is not open otherwise).
     bool isOpen() const;
 
-    // Draws the whole frame into a new image of the frame's size in device pixels.
+    // Draws the whole frame into an image of the frame's size in device pixels.
     bool render();
+    // Draws only what was invalidated since the last render into the last image, as a window
+    // does; a full render when there is no image of the frame's size yet (or the frame is shown
+    // by a window).
+    bool renderInvalid();
     int width() const;
     int height() const;
     // A pixel of the last render in device pixels; transparent black outside the image.

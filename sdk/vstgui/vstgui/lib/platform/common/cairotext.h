@@ -4,6 +4,7 @@
 
 #include "../../cfont.h"
 
+#include <cstddef>
 #include <string>
 
 typedef struct _cairo cairo_t;
@@ -25,12 +26,20 @@ bool listFamilies(void (*emit)(const char* name, void* user), void* user);
 // Drops the shared font map (toolkit exit).
 void shutdown();
 
-// A layout for one line of text in font on cr (cr's current matrix applies). Null on failure.
+// Layouts, widths and metrics are kept between paints (per device matrix and surface font
+// options) until the fonts are reloaded.
+// A layout for one line of text in font on cr (cr's current matrix applies); the caller owns a
+// reference. Null on failure.
 PangoLayout* makeLayout(cairo_t* cr, const CFontDesc& font, const char* text);
+// Draws text in font on cr with its baseline starting at (x, y) in cr's user space, in cr's
+// current source; false when it cannot be shaped.
+bool showText(cairo_t* cr, const CFontDesc& font, const char* text, double x, double y);
 // Logical width of text in font, in font units (pixels at zoom 1).
 double textWidth(const CFontDesc& font, const char* text);
 // Ascent and descent of font.
 void fontMetrics(const CFontDesc& font, double& ascent, double& descent);
+// How many shaped texts are kept (for tests).
+size_t cachedTextCount();
 
 template <typename Callback> bool forEachFamily(Callback&& callback)
 {

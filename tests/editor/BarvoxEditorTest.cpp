@@ -1,0 +1,408 @@
+// The product editor worked as a user works it, off-screen on a real controller: what each page
+// shows, and exactly which edits reach the host for each press, drag and typed number.
+#include "EditorTestSupport.h"
+
+#include "framework/gui/controls/Theme.h"
+#include "framework/gui/controls/VectorActionButton.h"
+#include "framework/gui/controls/VectorCCPicker.h"
+#include "framework/gui/controls/VectorNumberField.h"
+#include "framework/gui/controls/VectorVSlider.h"
+#include "framework/gui/controls/VectorValueText.h"
+#include "product/CcPresets.h"
+
+#include "vstgui/lib/events.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+using namespace vxm::barvox;
+using VSTGUI::CColor;
+using VSTGUI::CPoint;
+using VSTGUI::CRect;
+using vxm::barvox::test::EditorFixture;
+
+namespace
+{
+
+constexpr double kColumnCentres[kDrawbars] = {103, 143, 183, 231, 271, 311, 359, 399, 439};
+constexpr double kManualTop[2] = {74, 266};
+
+double settingsRow(int i)
+{
+    return 78 + 34 * i;
+}
+
+CPoint centreOf(const VSTGUI::CView* view)
+{
+    return view->getViewSize().getCenter();
+}
+
+void clickView(EditorFixture& f, const VSTGUI::CView* view)
+{
+    const CPoint c = centreOf(view);
+    f.click(c.x, c.y);
+}
+
+void openSettings(EditorFixture& f)
+{
+    const auto& items = f.editor->getRegistry().menuItems;
+    ASSERT_FALSE(items.empty());
+    ASSERT_EQ(items.front().title, "Settings\u2026");
+    items.front().action();
+    ASSERT_EQ(f.editor->getCurrentPage(), 1);
+}
+
+bool sameColour(const CColor& a, const CColor& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+} // namespace
+
+TEST(BarvoxEditorMain, drawbarsSitInTheirColumnsBoundToTheirManualsWithCaptionsAndColours)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    const char* captions[kDrawbars] = {"16",
+                                       "5\xC2\xB9\xE2\x81\x84\xE2\x82\x83",
+                                       "8",
+                                       "4",
+                                       "2\xC2\xB2\xE2\x81\x84\xE2\x82\x83",
+                                       "2",
+                                       "1\xC2\xB3\xE2\x81\x84\xE2\x82\x85",
+                                       "1\xC2\xB9\xE2\x81\x84\xE2\x82\x83",
+                                       "1"};
+    const CColor colours[kDrawbars] = {
+        mfk::gui::Theme::orange, mfk::gui::Theme::orange, mfk::gui::Theme::text,
+        mfk::gui::Theme::text,   mfk::gui::Theme::accent, mfk::gui::Theme::text,
+        mfk::gui::Theme::accent, mfk::gui::Theme::accent, mfk::gui::Theme::text};
+    for (int m = 0; m < 2; ++m)
+    {
+        auto* button = f.editor->manualButtons[m];
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->getViewSize(), CRect(16, kManualTop[m], 72, kManualTop[m] + 176));
+        EXPECT_EQ(button->getTag(), -1);
+        for (int j = 0; j < kDrawbars; ++j)
+        {
+            auto* bar = f.editor->drawbars[m][j];
+            ASSERT_NE(bar, nullptr);
+            const double x = kColumnCentres[j];
+            EXPECT_EQ(bar->getViewSize(), CRect(x - 20, kManualTop[m], x + 20, kManualTop[m] + 176))
+                << m << "/" << j;
+            EXPECT_EQ(bar->getTag(),
+                      static_cast<int32_t>((m ? kParamDrawbarB : kParamDrawbarA) + j));
+            EXPECT_EQ(bar->getStepCount(), 8);
+            EXPECT_EQ(bar->getTitle(), captions[j]);
+        }
+    }
+    // The thumb of every drawbar is drawn in its column's colour.
+    ASSERT_TRUE(f.render("barvox-test-main"));
+    for (int m = 0; m < 2; ++m)
+        for (int j = 0; j < kDrawbars; ++j)
+        {
+            auto* bar = f.editor->drawbars[m][j];
+            const CColor seen = f.off->pixelAt(CPoint(kColumnCentres[j], bar->getThumbY()));
+            EXPECT_TRUE(sameColour(seen, colours[j])) << m << "/" << j;
+        }
+    for (int j = 0; j < kDrawbars; ++j)
+    {
+        auto* in = f.editor->inTexts[j];
+        const double x = kColumnCentres[j];
+        EXPECT_EQ(in->getViewSize(), CRect(x - 20, 38, x + 20, 62));
+        EXPECT_EQ(in->getTag(), static_cast<int32_t>(kParamIn + j));
+    }
+    // Manual A's defaults (8, 8, 8, 0, ...) as slider values: plain 8 is 1.0, plain 0 is 0.0.
+    EXPECT_FLOAT_EQ(f.editor->drawbars[0][0]->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ(f.editor->drawbars[0][3]->getValue(), 0.0f);
+}
+
+TEST(BarvoxEditorMain, inRowShowsADashForNothingCaughtAndThePositionOtherwise)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    for (int j = 0; j < kDrawbars; ++j)
+        EXPECT_EQ(f.editor->inTexts[j]->getText(), "\xE2\x80\x93") << j;
+
+    const int caught[kDrawbars] = {-1, 0, 1, 2, 3, 4, 5, 8, -1};
+    for (int j = 0; j < kDrawbars; ++j)
+        f.setFromHost(kParamIn + j, caught[j]);
+    f.poll();
+    for (int j = 0; j < kDrawbars; ++j)
+        EXPECT_EQ(f.editor->inTexts[j]->getText(),
+                  caught[j] < 0 ? std::string("\xE2\x80\x93") : std::to_string(caught[j]))
+            << j;
+
+    // Values a display can be handed that no position maps to.
+    struct Case
+    {
+        double v;
+        const char* text;
+    };
+    const Case odd[] = {{-0.5, "\xE2\x80\x93"},
+                        {1.7, "8"},
+                        {0.05, "\xE2\x80\x93"},
+                        {0.06, "0"},
+                        {std::numeric_limits<double>::quiet_NaN(), "\xE2\x80\x93"}};
+    for (const auto& c : odd)
+        EXPECT_EQ(BarvoxEditor::inText(c.v), c.text) << c.v;
+}
+
+TEST(BarvoxEditorMain, manualButtonCopiesExactlyTheCaughtDrawbarsEachAsItsOwnEdit)
+{
+    struct Case
+    {
+        const char* name;
+        int manual;
+        int caught[kDrawbars]; // -1: nothing caught
+        const char* edits;
+    };
+    const Case cases[] = {
+        {"nothing caught", 1, {-1, -1, -1, -1, -1, -1, -1, -1, -1}, ""},
+        {"8' and 4' into B",
+         1,
+         {-1, -1, 5, 0, -1, -1, -1, -1, -1},
+         "B112 P112=0.625 E112 B113 P113=0 E113"},
+        // Manual A holds 8, 8, 8, 0, 0, ...: equal positions are left alone.
+        {"only what differs into A",
+         0,
+         {8, 3, 8, 0, 0, 7, -1, -1, 1},
+         "B101 P101=0.375 E101 B105 P105=0.875 E105 B108 P108=0.125 E108"},
+    };
+    for (const auto& c : cases)
+    {
+        EditorFixture f;
+        ASSERT_TRUE(f.ok());
+        for (int j = 0; j < kDrawbars; ++j)
+            f.setFromHost(kParamIn + j, c.caught[j]);
+        const uint32_t first = c.manual ? kParamDrawbarB : kParamDrawbarA;
+        double before[kDrawbars];
+        for (int j = 0; j < kDrawbars; ++j)
+            before[j] = f.plain(first + j);
+
+        clickView(f, f.editor->manualButtons[c.manual]);
+        EXPECT_EQ(f.calls(), c.edits) << c.name;
+        for (int j = 0; j < kDrawbars; ++j)
+            EXPECT_EQ(f.plain(first + j), c.caught[j] < 0 ? before[j] : c.caught[j])
+                << c.name << " drawbar " << j;
+        // The other manual is untouched.
+        const uint32_t other = c.manual ? kParamDrawbarA : kParamDrawbarB;
+        for (int j = 0; j < kDrawbars; ++j)
+            EXPECT_EQ(f.plain(other + j), findParam(other + j)->defaultValue);
+
+        f.poll();
+        for (int j = 0; j < kDrawbars; ++j)
+            EXPECT_FLOAT_EQ(f.editor->drawbars[c.manual][j]->getValue(),
+                            static_cast<float>(f.plain(first + j) / 8.0));
+
+        f.clearCalls();
+        clickView(f, f.editor->manualButtons[c.manual]);
+        EXPECT_EQ(f.calls(), "") << c.name << ": a second press has nothing left to copy";
+    }
+}
+
+TEST(BarvoxEditorMain, readOnlyInDisplaysNeverSendEdits)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    f.setFromHost(kParamIn + 2, 4);
+    f.poll();
+    for (auto* in : f.editor->inTexts)
+    {
+        const CPoint c = centreOf(in);
+        f.click(c.x, c.y);
+        f.drag(c.x, c.y, c.x, c.y - 30);
+        f.wheel(c.x, c.y, 1);
+        f.off->key(VSTGUI::VirtualKey::Up);
+        EXPECT_FALSE(in->getMouseEnabled());
+        EXPECT_FALSE(in->wantsFocus());
+    }
+    EXPECT_EQ(f.calls(), "");
+    EXPECT_EQ(f.plain(kParamIn + 2), 4);
+}
+
+TEST(BarvoxEditorSettings, typedRangeStartsAreHeldStrictlyBetweenTheirNeighbours)
+{
+    struct Case
+    {
+        const char* name;
+        int stored[kRangeStarts]; // set first, as automation or a loaded state would
+        int field;                // 1..8
+        const char* typed;
+        int expected; // the start afterwards
+    };
+    const int defaults[kRangeStarts] = {1, 16, 32, 48, 64, 80, 96, 112};
+    const Case cases[] = {
+        {"above its upper neighbour", {}, 1, "20", 15},
+        {"below 1", {}, 1, "0", 1},
+        {"far above 127", {}, 8, "200", 127},
+        {"just above its lower neighbour", {}, 8, "97", 97},
+        {"on its lower neighbour", {}, 8, "96", 97},
+        {"between the ordered neighbours", {10, 5, 32, 48, 64, 80, 96, 112}, 3, "3", 12},
+        {"does not parse", {}, 4, "4x", 48},
+    };
+    for (const auto& c : cases)
+    {
+        EditorFixture f;
+        ASSERT_TRUE(f.ok());
+        const bool custom = c.stored[0] != 0;
+        for (int n = 0; n < kRangeStarts; ++n)
+            f.setFromHost(kParamRangeStart + n, custom ? c.stored[n] : defaults[n]);
+        openSettings(f);
+        f.poll();
+        auto* field = f.editor->rangeFields[c.field - 1];
+        ASSERT_NE(field, nullptr);
+        clickView(f, field);
+        ASSERT_TRUE(field->isTextEditOpen()) << c.name;
+        // The open editor holds the current number; select-all is not assumed.
+        for (int i = 0; i < 4; ++i)
+            f.off->key(VSTGUI::VirtualKey::Back);
+        f.type(c.typed);
+        f.off->key(VSTGUI::VirtualKey::Return);
+        EXPECT_EQ(f.plain(kParamRangeStart + c.field - 1), c.expected) << c.name;
+        const int before = custom ? c.stored[c.field - 1] : defaults[c.field - 1];
+        const std::string id = std::to_string(kParamRangeStart + c.field - 1);
+        if (c.expected == before)
+            EXPECT_EQ(f.calls().find("P" + id), std::string::npos) << c.name << ": " << f.calls();
+        else
+        {
+            // One edit bracket around the change.
+            const std::string calls = f.calls();
+            EXPECT_EQ(calls.rfind("B" + id, 0), 0u) << c.name << ": " << calls;
+            EXPECT_EQ(calls.substr(calls.size() - id.size() - 1), "E" + id) << calls;
+        }
+    }
+    // The filter itself, on the default starts, for the two ends of the range.
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    EXPECT_EQ(f.editor->constrainRangeStart(1, -1000), 1);
+    EXPECT_EQ(f.editor->constrainRangeStart(8, 1000), 127);
+    EXPECT_EQ(f.editor->constrainRangeStart(4, 40), 40);
+}
+
+TEST(BarvoxEditorSettings, presetButtonsSetTheEightStartsAsEightEditsShownWithinOnePoll)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    openSettings(f);
+    auto* blue = f.editor->presetButtons[2];
+    ASSERT_NE(blue, nullptr);
+    EXPECT_EQ(blue->getViewSize(), CRect(186, settingsRow(3), 296, settingsRow(3) + 26));
+    clickView(f, blue);
+
+    const auto& starts = kCcPresets[2].starts;
+    std::string expected;
+    for (int i = 0; i < kRangeStarts; ++i)
+    {
+        const auto id = std::to_string(kParamRangeStart + i);
+        char value[16];
+        std::snprintf(value, sizeof(value), "%.4g", (starts[i] - 1) / 126.0);
+        expected += "B" + id + " P" + id + "=" + value + " E" + id + " ";
+    }
+    expected.pop_back();
+    EXPECT_EQ(f.calls(), expected);
+    for (int i = 0; i < kRangeStarts; ++i)
+        EXPECT_EQ(f.plain(kParamRangeStart + i), starts[i]);
+
+    EXPECT_EQ(f.editor->rangeFields[0]->getIntValue(), 1) << "fields follow the poll only";
+    f.poll();
+    for (int i = 0; i < kRangeStarts; ++i)
+        EXPECT_EQ(f.editor->rangeFields[i]->getIntValue(), starts[i]) << i;
+
+    // "B-3 X" and "B-3 V" give the same starts; an index past the table does nothing.
+    clickView(f, f.editor->presetButtons[0]);
+    std::vector<double> first;
+    for (int i = 0; i < kRangeStarts; ++i)
+        first.push_back(f.plain(kParamRangeStart + i));
+    clickView(f, f.editor->presetButtons[2]);
+    clickView(f, f.editor->presetButtons[3]);
+    for (int i = 0; i < kRangeStarts; ++i)
+        EXPECT_EQ(f.plain(kParamRangeStart + i), first[i]);
+    f.clearCalls();
+    f.editor->applyCcPreset(4);
+    f.editor->applyCcPreset(-1);
+    EXPECT_EQ(f.calls(), "");
+}
+
+TEST(BarvoxEditorSettings, ccPickerEditsFirstDrawbarCcInOneBracket)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    openSettings(f);
+    auto* picker = f.editor->ccPicker;
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->getCC(), 22);
+    const CPoint c = centreOf(picker);
+    f.drag(c.x, c.y, c.x, c.y - 20);
+    const int cc = picker->getCC();
+    EXPECT_GT(cc, 22);
+    EXPECT_EQ(f.plain(kParamFirstCc), cc);
+
+    const std::string calls = f.calls();
+    EXPECT_EQ(calls.rfind("B120 ", 0), 0u) << calls;
+    EXPECT_EQ(calls.substr(calls.size() - 5), " E120") << calls;
+    size_t begins = 0, ends = 0;
+    for (const auto& call : f.handler.calls)
+    {
+        EXPECT_EQ(call.id, kParamFirstCc);
+        begins += call.kind == mfk::host::ComponentHandler::Call::Begin;
+        ends += call.kind == mfk::host::ComponentHandler::Call::End;
+    }
+    EXPECT_EQ(begins, 1u);
+    EXPECT_EQ(ends, 1u);
+}
+
+TEST(BarvoxEditorSettings, rowZeroReadsAFixedZeroAndThePageClosesBackToTheMain)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    openSettings(f);
+    // Only the eight starts are number fields; the row-0 "0" is a label no click edits.
+    for (int i = 0; i < kRangeStarts; ++i)
+        EXPECT_EQ(f.editor->rangeFields[i]->getViewSize(),
+                  CRect(76, settingsRow(i + 1), 132, settingsRow(i + 1) + 26));
+    f.click(104, settingsRow(0) + 13);
+    EXPECT_EQ(f.calls(), "");
+    f.click(445, 15); // the page's close button
+    EXPECT_EQ(f.editor->getCurrentPage(), 0);
+}
+
+// The pictures of the plug-in: both pages at 100 % and 200 %, with a registration on each
+// manual and a few caught drawbars, written to the test image folder.
+TEST(BarvoxEditorPictures, mainAndSettingsPagesAt100And200)
+{
+    const int a[kDrawbars] = {8, 8, 6, 8, 0, 0, 0, 0, 3};
+    const int b[kDrawbars] = {8, 3, 8, 0, 0, 0, 0, 0, 0};
+    const int in[kDrawbars] = {6, 8, 8, 4, -1, -1, -1, -1, -1};
+    for (const int percent : {100, 200})
+    {
+        EditorFixture f(percent / 100.0);
+        ASSERT_TRUE(f.ok());
+        for (int j = 0; j < kDrawbars; ++j)
+        {
+            f.setFromHost(kParamDrawbarA + j, a[j]);
+            f.setFromHost(kParamDrawbarB + j, b[j]);
+            f.setFromHost(kParamIn + j, in[j]);
+        }
+        f.setFromHost(kParamFirstCc, 70);
+        f.poll();
+        const std::string suffix = "-" + std::to_string(percent);
+        ASSERT_TRUE(f.render("barvox-main" + suffix));
+        EXPECT_EQ(f.off->width(), 466 * percent / 100);
+        EXPECT_EQ(f.off->height(), 458 * percent / 100);
+        // Manual B's 5 1/3' at position 3: the thumb three eighths of the way down its track.
+        auto* bar = f.editor->drawbars[1][1];
+        const double thumb =
+            bar->getTrackTop() + 3.0 / 8.0 * (bar->getTrackBottom() - bar->getTrackTop());
+        EXPECT_TRUE(sameColour(f.off->pixelAt(CPoint(143, thumb)), mfk::gui::Theme::orange));
+
+        openSettings(f);
+        f.poll();
+        ASSERT_TRUE(f.render("barvox-settings" + suffix));
+        // The page covers the main page: where manual A's 8' track ran is background now.
+        EXPECT_TRUE(sameColour(f.off->pixelAt(CPoint(183, 200)), mfk::gui::Theme::background));
+        EXPECT_EQ(f.editor->ccPicker->getCC(), 70);
+    }
+}

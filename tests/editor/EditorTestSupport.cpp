@@ -1,0 +1,126 @@
+#include "EditorTestSupport.h"
+
+#include "framework/gui/PluginView.h"
+#include "framework/gui/Toolkit.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <cstdio>
+
+using namespace Steinberg;
+
+namespace vxm::barvox::test
+{
+
+EditorFixture::EditorFixture(double scale) : controller(owned(new BarvoxController))
+{
+    if (controller->initialize(&host) != kResultOk)
+        return;
+    controller->setComponentHandler(&handler);
+    controller->editorScale = scale;
+    view = owned(controller->createView(Vst::ViewType::kEditor));
+    if (!view)
+        return;
+    view->setFrame(&plugFrame);
+    if (view->attached(nullptr, mfk::gui::kEditorPlatformType) != kResultOk)
+        return;
+    editor = dynamic_cast<BarvoxEditor*>(view.get());
+    if (editor && editor->getFrame())
+        off = std::make_unique<VSTGUI::Offscreen::OffscreenFrame>(editor->getFrame());
+}
+
+EditorFixture::~EditorFixture()
+{
+    off.reset();
+    if (view)
+    {
+        view->removed();
+        view->setFrame(nullptr);
+    }
+    editor = nullptr;
+    view = nullptr;
+    if (controller)
+    {
+        controller->setComponentHandler(nullptr);
+        controller->terminate();
+    }
+    controller = nullptr;
+    mfk::gui::shutdownToolkit();
+}
+
+void EditorFixture::poll()
+{
+    loop.advance(mfk::gui::kPollPeriodMs);
+}
+
+void EditorFixture::setFromHost(uint32_t id, double plain)
+{
+    controller->setParamNormalized(id, mfk::normalizedFromPlain(*findParam(id), plain));
+}
+
+double EditorFixture::plain(uint32_t id)
+{
+    return controller->getPlainValue(*findParam(id));
+}
+
+void EditorFixture::click(double x, double y)
+{
+    off->click(off->toPixels(VSTGUI::CPoint(x, y)));
+}
+
+void EditorFixture::drag(double x, double y, double toX, double toY, int steps)
+{
+    off->mouseMove(off->toPixels(VSTGUI::CPoint(x, y)));
+    off->mouseDown(off->toPixels(VSTGUI::CPoint(x, y)));
+    for (int i = 1; i <= steps; ++i)
+        off->mouseMove(
+            off->toPixels(VSTGUI::CPoint(x + (toX - x) * i / steps, y + (toY - y) * i / steps)),
+            VSTGUI::MouseButton::Left);
+    off->mouseUp(off->toPixels(VSTGUI::CPoint(toX, toY)));
+}
+
+bool EditorFixture::wheel(double x, double y, double delta)
+{
+    return off->wheel(off->toPixels(VSTGUI::CPoint(x, y)), delta);
+}
+
+std::string EditorFixture::calls() const
+{
+    std::string out;
+    for (const auto& c : handler.calls)
+    {
+        char buffer[48];
+        switch (c.kind)
+        {
+        case mfk::host::ComponentHandler::Call::Begin:
+            std::snprintf(buffer, sizeof(buffer), "B%u ", static_cast<unsigned>(c.id));
+            break;
+        case mfk::host::ComponentHandler::Call::Perform:
+            std::snprintf(buffer, sizeof(buffer), "P%u=%.4g ", static_cast<unsigned>(c.id),
+                          c.value);
+            break;
+        case mfk::host::ComponentHandler::Call::End:
+            std::snprintf(buffer, sizeof(buffer), "E%u ", static_cast<unsigned>(c.id));
+            break;
+        default:
+            std::snprintf(buffer, sizeof(buffer), "R%d ", static_cast<int>(c.flags));
+            break;
+        }
+        out += buffer;
+    }
+    if (!out.empty())
+        out.pop_back();
+    return out;
+}
+
+bool EditorFixture::render(const std::string& name)
+{
+    return off->render() && off->writePNG(imagePath(name));
+}
+
+std::string imagePath(const std::string& name)
+{
+    return std::string(MFK_TEST_IMAGE_DIR) + "/" + name + ".png";
+}
+
+} // namespace vxm::barvox::test

@@ -1,0 +1,420 @@
+// The built bundle with its editor, driven as a host and a user drive it: processor and
+// controller made and connected through the factory, the editor opened in an X11 window under
+// the X server at 100 % and 200 %, drawbars dragged and buttons pressed through the server, the
+// host carrying the edits into the processor's next block, and the drawbar controllers that
+// come out checked.
+#include "host/HostKit.h"
+#include "product/BarvoxIds.h"
+#include "support/RealtimeGuard.h"
+#include "tests/x11/XServer.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace Steinberg;
+using mfk::host::ComponentHandler;
+using mfk::test::InputLock;
+using mfk::test::XServer;
+
+namespace
+{
+
+constexpr Vst::ParamID kWheelThru = 0x20010; // controller 1 on channel 0
+// Right of the windows that other X11 tests open without the input lock, and the 200 % editor
+// still on the 1280 x 1024 screen.
+constexpr int kParentX = 348, kParentY = 104;
+
+// The layout in base units: drawbar column centres, manual tops, the slider's track ends for
+// its title and value strips (thumb radius 11, one pixel, an 18 high strip).
+constexpr double kColumn[9] = {103, 143, 183, 231, 271, 311, 359, 399, 439};
+constexpr double kManualTop[2] = {74, 266};
+constexpr double kTrackInset = 11 + 1 + 18;
+constexpr double kTrack = 176 - 2 * kTrackInset;
+
+double thumbY(int manual, int position)
+{
+    return kManualTop[manual] + kTrackInset + position / 8.0 * kTrack;
+}
+
+using Sent = std::vector<std::pair<int, int>>;
+
+class EditorInHost : public ::testing::TestWithParam<double>
+{
+protected:
+    // One client of the server for the whole suite: Xvfb resets when its last client leaves,
+    // and refuses new ones meanwhile.
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY"))
+            server = std::make_unique<XServer>();
+    }
+    static void TearDownTestSuite() { server.reset(); }
+
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X server (DISPLAY is unset)";
+        // Held until the window is gone: other tests' input must not land on it.
+        input = std::make_unique<InputLock>();
+        std::string error;
+        module = mfk::host::Module::load(MFK_BUNDLE_DIR, &error);
+        ASSERT_NE(module, nullptr) << error;
+        component = module->create<Vst::IComponent>(vxm::barvox::kProcessorUid);
+        controller = module->create<Vst::IEditController>(vxm::barvox::kControllerUid);
+        ASSERT_TRUE(component && controller);
+        ASSERT_EQ(component->initialize(&host), kResultOk);
+        ASSERT_EQ(controller->initialize(&host), kResultOk);
+        processorPoint = FUnknownPtr<Vst::IConnectionPoint>(component);
+        controllerPoint = FUnknownPtr<Vst::IConnectionPoint>(controller);
+        ASSERT_TRUE(processorPoint && controllerPoint);
+        mfk::host::connect(processorPoint, controllerPoint);
+        ASSERT_EQ(controller->setComponentHandler(&handler), kResultOk);
+
+        processor = FUnknownPtr<Vst::IAudioProcessor>(component);
+        ASSERT_TRUE(processor);
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 512, 48000.0};
+        ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
+        ASSERT_EQ(component->setActive(true), kResultOk);
+        processor->setProcessing(true);
+
+        // The processor's state into the controller, then the controller's own state with the
+        // editor scale, as a host restores a project.
+        Steinberg::MemoryStream processorState;
+        ASSERT_EQ(component->getState(&processorState), kResultOk);
+        processorState.seek(0, IBStream::kIBSeekSet, nullptr);
+        ASSERT_EQ(controller->setComponentState(&processorState), kResultOk);
+        unsigned char ui[16] = {'K', 'F', 'U', 'I', 1, 0, 0, 0};
+        const double scale = GetParam();
+        uint64 bits;
+        std::memcpy(&bits, &scale, 8);
+        for (int i = 0; i < 8; ++i)
+            ui[8 + i] = static_cast<unsigned char>(bits >> (8 * i));
+        Steinberg::MemoryStream uiState(ui, sizeof ui);
+        ASSERT_EQ(controller->setState(&uiState), kResultOk);
+    }
+
+    void TearDown() override
+    {
+        if (view)
+        {
+            EXPECT_EQ(view->removed(), kResultOk);
+            view->setFrame(nullptr);
+        }
+        view = nullptr;
+        if (processor)
+            processor->setProcessing(false);
+        if (component)
+            component->setActive(false);
+        if (processorPoint && controllerPoint)
+            mfk::host::disconnect(processorPoint, controllerPoint);
+        if (controller)
+        {
+            controller->setComponentHandler(nullptr);
+            controller->terminate();
+        }
+        if (component)
+            component->terminate();
+        processor = nullptr;
+        processorPoint = nullptr;
+        controllerPoint = nullptr;
+        controller = nullptr;
+        component = nullptr;
+        if (server && parent)
+        {
+            server->destroy(parent);
+            server->sync();
+        }
+        input.reset();
+    }
+
+    void openEditor()
+    {
+        view = owned(controller->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(view);
+        ASSERT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+        ViewRect size;
+        ASSERT_EQ(view->getSize(&size), kResultOk);
+        zoom = GetParam();
+        EXPECT_EQ(size.getWidth(), std::lround(466 * zoom));
+        EXPECT_EQ(size.getHeight(), std::lround(458 * zoom));
+        ASSERT_TRUE(server && server->ok());
+        parent = server->createParent(kParentX, kParentY, size.getWidth(), size.getHeight());
+        ASSERT_EQ(view->setFrame(&plugFrame), kResultOk);
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)),
+                                 kPlatformTypeX11EmbedWindowID),
+                  kResultOk);
+        const auto children = server->children(parent);
+        ASSERT_EQ(children.size(), 1u);
+        window = children.front();
+        // The first paint: the title strip's background and a thumb of manual A.
+        ASSERT_TRUE(pump([&] { return pixel(kColumn[0], thumbY(0, 8)) == 0xFFB347; }));
+    }
+
+    // Runs the host's UI loop (window events, and timers unless told not to) until done() or
+    // a deadline.
+    bool pump(const std::function<bool()>& done, bool timers = true)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return done();
+            loop.fireEvents();
+            if (timers)
+                loop.advance(5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    // A few rounds of the loop, for input whose effect is checked afterwards.
+    void settle()
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            server->sync();
+            loop.fireEvents();
+            loop.advance(5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    uint32_t pixel(double x, double y)
+    {
+        return server->pixel(window, static_cast<int>(x * zoom), static_cast<int>(y * zoom));
+    }
+    void moveTo(double x, double y)
+    {
+        // Windows of tests that run beside this one may have been mapped over ours.
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(server->xcb(), parent, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        server->moveTo(kParentX + static_cast<int>(x * zoom),
+                       kParentY + static_cast<int>(y * zoom));
+        settle();
+    }
+    void click(double x, double y)
+    {
+        moveTo(x, y);
+        server->button(1, true);
+        settle();
+        server->button(1, false);
+        settle();
+    }
+    void drag(double x, double fromY, double toY)
+    {
+        moveTo(x, fromY);
+        server->button(1, true);
+        settle();
+        for (int i = 1; i <= 6; ++i)
+            moveTo(x, fromY + (toY - fromY) * i / 6);
+        server->button(1, false);
+        settle();
+    }
+
+    // What the host does with the edits it received: each performEdit it was told of becomes a
+    // point of the next block, in order.
+    void deliverEdits()
+    {
+        for (size_t i = delivered; i < handler.calls.size(); ++i)
+            if (handler.calls[i].kind == ComponentHandler::Call::Perform)
+                block.inParams.add(handler.calls[i].id, 0, handler.calls[i].value);
+        delivered = handler.calls.size();
+    }
+
+    // One block: the edits so far, the given input points, a wheel message at offset 5; the
+    // drawbar controllers sent, and the output parameters handed to the controller.
+    Sent play(int wheel, const std::vector<std::pair<Vst::ParamID, double>>& points = {})
+    {
+        deliverEdits();
+        for (const auto& p : points)
+            block.inParams.add(p.first, 1, p.second);
+        if (wheel >= 0)
+            block.inParams.add(kWheelThru, 5, wheel / 127.0);
+        Vst::ProcessData& data = block.prepare(64);
+        {
+            // The blocks that carry the editor's edits and hand-overs stay real-time safe.
+            mfk::test::RealtimeScope realtime;
+            EXPECT_EQ(processor->process(data), kResultOk);
+            const auto counts = realtime.counts();
+            EXPECT_TRUE(counts.clean())
+                << counts.allocations << " allocations, " << counts.locks << " locks";
+        }
+        Sent sent;
+        for (const Vst::Event& e : block.outEvents.events())
+            if (e.type == Vst::Event::kLegacyMIDICCOutEvent && e.midiCCOut.channel == 0)
+                sent.emplace_back(e.midiCCOut.controlNumber, e.midiCCOut.value);
+        for (int32 i = 0; i < block.outParams.getParameterCount(); ++i)
+        {
+            Vst::IParamValueQueue* q = block.outParams.getParameterData(i);
+            const int32 n = q ? q->getPointCount() : 0;
+            int32 offset = 0;
+            Vst::ParamValue value = 0;
+            if (n > 0 && q->getPoint(n - 1, offset, value) == kResultOk)
+                controller->setParamNormalized(q->getParameterId(), value);
+        }
+        block.inParams.clear();
+        block.inEvents.clear();
+        return sent;
+    }
+
+    // The edits the handler heard for id since mark, as "B P=0.625 E".
+    std::string editsOf(Vst::ParamID id, size_t mark = 0) const
+    {
+        std::string out;
+        for (size_t i = mark; i < handler.calls.size(); ++i)
+        {
+            const auto& c = handler.calls[i];
+            if (c.id != id)
+                continue;
+            if (!out.empty())
+                out += ' ';
+            if (c.kind == ComponentHandler::Call::Begin)
+                out += 'B';
+            else if (c.kind == ComponentHandler::Call::End)
+                out += 'E';
+            else if (c.kind == ComponentHandler::Call::Perform)
+            {
+                char buffer[24];
+                std::snprintf(buffer, sizeof(buffer), "P=%.4g", c.value);
+                out += buffer;
+            }
+        }
+        return out;
+    }
+
+    // The pixels of one "In" display.
+    std::vector<uint32_t> inCell(int j)
+    {
+        std::vector<uint32_t> out;
+        for (double y = 40; y < 60; y += 1 / zoom)
+            for (double x = kColumn[j] - 18; x < kColumn[j] + 18; x += 1 / zoom)
+                out.push_back(pixel(x, y));
+        return out;
+    }
+
+    Vst::ParamID thruOf(int cc)
+    {
+        FUnknownPtr<Vst::IMidiMapping> mapping(controller);
+        Vst::ParamID id = 0;
+        EXPECT_TRUE(mapping);
+        if (mapping)
+        {
+            EXPECT_EQ(
+                mapping->getMidiControllerAssignment(0, 0, static_cast<Vst::CtrlNumber>(cc), id),
+                kResultOk);
+        }
+        return id;
+    }
+
+    Vst::HostApplication host;
+    ComponentHandler handler;
+    mfk::host::RunLoop loop;
+    mfk::host::PlugFrame plugFrame{&loop};
+    std::unique_ptr<mfk::host::Module> module;
+    IPtr<Vst::IComponent> component;
+    IPtr<Vst::IEditController> controller;
+    IPtr<Vst::IAudioProcessor> processor;
+    IPtr<Vst::IConnectionPoint> processorPoint, controllerPoint;
+    IPtr<IPlugView> view;
+    static std::unique_ptr<XServer> server;
+    std::unique_ptr<InputLock> input;
+    xcb_window_t parent = 0, window = 0;
+    double zoom = 1.0;
+    mfk::host::ProcessBlock block{64};
+    size_t delivered = 0;
+};
+
+std::unique_ptr<XServer> EditorInHost::server;
+
+} // namespace
+
+TEST_P(EditorInHost, dragsPressesAndPresetsReachTheProcessorAndTheInRowFollowsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    EXPECT_EQ(play(0), (Sent{{22, 127},
+                             {23, 127},
+                             {24, 127},
+                             {25, 0},
+                             {26, 0},
+                             {27, 0},
+                             {28, 0},
+                             {29, 0},
+                             {30, 0}}));
+
+    // Manual A's 4' from 0 out to 5, manual B's 1' from 8 in to 2, each grabbed at its thumb.
+    drag(kColumn[3], thumbY(0, 0), thumbY(0, 5));
+    drag(kColumn[8], thumbY(1, 8), thumbY(1, 2));
+    const std::string a4 = editsOf(103), b1 = editsOf(118);
+    EXPECT_EQ(a4.substr(0, 2), "B ") << a4;
+    EXPECT_EQ(a4.substr(a4.size() - 9), "P=0.625 E") << a4;
+    EXPECT_EQ(b1.substr(0, 2), "B ") << b1;
+    EXPECT_EQ(b1.substr(b1.size() - 8), "P=0.25 E") << b1;
+    // Only A's 4' moved at wheel 0 (position 5: (64 + 80 - 1) / 2); at 127 manual B plays.
+    EXPECT_EQ(play(0), (Sent{{25, 71}}));
+    EXPECT_EQ(play(127), (Sent{{25, 127}, {26, 127}, {27, 127}, {28, 127}, {29, 127}, {30, 23}}));
+
+    // Drawbar controllers at the input are caught: the 16' and 8' at 100 (position 7).
+    const auto blank = inCell(0);
+    EXPECT_EQ(inCell(2), blank);
+    EXPECT_EQ(play(-1, {{thruOf(22), 100 / 127.0}, {thruOf(24), 100 / 127.0}}), Sent{});
+    loop.advance(33); // one poll, then only window events: the paint of what it found
+    ASSERT_TRUE(pump([&] { return inCell(0) != blank; }, false)) << "the In row shows the catch";
+    EXPECT_EQ(inCell(2), inCell(0)) << "both show 7";
+    EXPECT_EQ(inCell(4), blank) << "nothing caught there";
+    server->savePng(parent, std::string(MFK_TEST_IMAGE_DIR) + "/barvox-x11-caught-" +
+                                std::to_string(std::lround(zoom * 100)) + ".png");
+
+    // "A" takes them: 16' and 8' from 8 to 7, each its own edit.
+    const size_t beforeA = handler.calls.size();
+    click(44, kManualTop[0] + 88);
+    EXPECT_EQ(editsOf(100, beforeA), "B P=0.875 E");
+    EXPECT_EQ(editsOf(102, beforeA), "B P=0.875 E");
+    for (Vst::ParamID id : {101u, 103u, 104u, 105u, 106u, 107u, 108u})
+        EXPECT_EQ(editsOf(id, beforeA), "") << id;
+    // Position 7 is (96 + 112 - 1) / 2; the 5 1/3' stays at 8 from manual B and is not sent.
+    EXPECT_EQ(play(0),
+              (Sent{{22, 103}, {24, 103}, {25, 71}, {26, 0}, {27, 0}, {28, 0}, {29, 0}, {30, 0}}));
+
+    // The settings page through the menu button, then "Blue 3" on a host that drops the
+    // edits of parameters it does not offer for automation.
+    click(445, 15);
+    click(456, 26 + 4 + 11); // the first entry: "Settings…"
+    ASSERT_TRUE(pump([&] { return pixel(kColumn[2], 200) == 0x1E2024; }))
+        << "the settings page covers the drawbars";
+    handler.dropEditsOfUnlistedParameters(controller);
+    const size_t beforePreset = handler.calls.size();
+    click(241, 78 + 34 * 3 + 13);
+    for (Vst::ParamID id = 121; id <= 128; ++id)
+        EXPECT_EQ(editsOf(id, beforePreset), "B E") << id << ": the host dropped the perform";
+    EXPECT_EQ(handler.droppedPerforms, 8u);
+    // The processor plays the preset's starts all the same: 16' and 8' at position 7, 4' at 5.
+    EXPECT_EQ(play(0), (Sent{{22, 111},
+                             {23, 127},
+                             {24, 111},
+                             {25, 79},
+                             {26, 0},
+                             {27, 0},
+                             {28, 0},
+                             {29, 0},
+                             {30, 0}}));
+    server->savePng(parent, std::string(MFK_TEST_IMAGE_DIR) + "/barvox-x11-settings-" +
+                                std::to_string(std::lround(zoom * 100)) + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, EditorInHost, ::testing::Values(1.0, 2.0),
+                         [](const auto& info) { return info.param == 1.0 ? "at100" : "at200"; });
