@@ -16,6 +16,8 @@ packages=(
   fonts-roboto
   xvfb xauth
   libsmf-dev
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
+  libgl1-mesa-dri
   libjsoncpp-dev
 )
 

@@ -14,11 +14,16 @@ build() { # dir, extra cmake args...
 
 build "$root/build/test"
 build "$root/build/asan" -DMFK_SANITIZE=ON
+# The Windows bundle and its test programs, cross-built with MinGW-w64.
+JOBS=$jobs "$root/scripts/build-win.sh" "$root/build/win"
 
 display=:$((90 + RANDOM % 400))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
+# The Windows tests' wineserver is stopped by their own CTest cleanup; this covers an interrupt.
+stop_wine() { WINEPREFIX=$root/build/win/wine-prefix "$root/tests/win32/wine-test.sh" stop \
+  "$root/build/win/wine-prefix" >/dev/null 2>&1 || true; }
+trap 'stop_wine; kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -27,3 +32,5 @@ echo "== plain build"
 ctest --test-dir "$root/build/test" --output-on-failure --parallel "$jobs"
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 ctest --test-dir "$root/build/asan" --output-on-failure --parallel "$jobs"
+echo "== Windows build under Wine"
+ctest --test-dir "$root/build/win" --output-on-failure

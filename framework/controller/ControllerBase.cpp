@@ -36,11 +36,11 @@ int32 flagsOf(ParamAccess access)
 }
 
 // Titles longer than a String128 are cut; the row check keeps names within it already.
-void copyTitle(String128 out, const char16* text, size_t length)
+void copyTitle(String128 out, const char16_t* text, size_t length)
 {
     const size_t n = length < 127 ? length : 127;
     for (size_t i = 0; i < n; ++i)
-        out[i] = text[i];
+        out[i] = static_cast<char16>(text[i]);
     out[n] = 0;
 }
 

@@ -36,9 +36,9 @@ enum class ParamAccess : uint8_t
 struct ParamDef
 {
     uint32_t id;
-    const Steinberg::char16* name;
+    const char16_t* name; // UTF-16 on every system (the SDK's char16 is wchar_t on Windows)
     size_t nameLength;
-    const Steinberg::char16* units;
+    const char16_t* units;
     size_t unitsLength;
     ParamKind kind;
     double minValue;

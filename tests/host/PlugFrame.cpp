@@ -24,12 +24,14 @@ tresult PLUGIN_API PlugFrame::queryInterface(const TUID iid, void** obj)
         return kInvalidArgument;
     QUERY_INTERFACE(iid, obj, FUnknown::iid, IPlugFrame)
     QUERY_INTERFACE(iid, obj, IPlugFrame::iid, IPlugFrame)
+#if !defined(_WIN32) // Windows hosts have no run loop interface
     if (runLoop && FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
     {
         runLoop->addRef();
         *obj = static_cast<Linux::IRunLoop*>(runLoop);
         return kResultOk;
     }
+#endif
     *obj = nullptr;
     return kNoInterface;
 }

@@ -10,6 +10,18 @@
 namespace mfk::host
 {
 
+#if defined(_WIN32)
+// On Windows the toolkit's timers run on the thread's message loop; tests move it on by pumping
+// that loop for real time.
+class RunLoop
+{
+public:
+    // Dispatches this thread's messages for ms milliseconds and a little more, so that a timer
+    // due at ms has fired.
+    void advance(Steinberg::uint64 ms);
+};
+#else
+
 class RunLoop : public Steinberg::Linux::IRunLoop
 {
 public:
@@ -61,5 +73,7 @@ public:
 private:
     bool timerRegistered(Steinberg::Linux::ITimerHandler* handler) const;
 };
+
+#endif
 
 } // namespace mfk::host

@@ -75,9 +75,11 @@ TEST_F(BundleTest, exitBelowZeroIsRefusedAndEveryEntryPointAnswers)
     const auto exitDll = entry<BoolFunc>("ExitDll");
     ASSERT_NE(initDll, nullptr);
     ASSERT_NE(exitDll, nullptr);
+#if !defined(_WIN32) // Windows hosts call InitDll and ExitDll only
     ASSERT_NE(module->symbol("ModuleExit"), nullptr);
+#endif
 
-    // Module::load ran ModuleEntry: the counter is 1.
+    // Module::load ran ModuleEntry (InitDll on Windows): the counter is 1.
     EXPECT_TRUE(initDll());  // 2
     EXPECT_TRUE(exitDll());  // 1
     EXPECT_TRUE(exitDll());  // 0

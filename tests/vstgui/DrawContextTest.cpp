@@ -1,12 +1,14 @@
-// Pixel probes of the Cairo draw context through the off-screen back end, and font families.
+// Pixel probes of the draw context through the off-screen back end, and font families.
 #include "VstguiTestSupport.h"
 
 #include "vstgui/lib/cdrawcontext.h"
+#include "vstgui/lib/platform/platformfactory.h"
+#if !defined(_WIN32) // the Windows factory and text have their own tests
 #include "vstgui/lib/platform/common/cairotext.h"
 #include "vstgui/lib/platform/linux/linuxfactory.h"
-#include "vstgui/lib/platform/platformfactory.h"
 
 #include <fontconfig/fontconfig.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -219,6 +221,7 @@ std::vector<uint32_t> pixelsOf(const Offscreen::OffscreenFrame& off)
     return out;
 }
 
+#if !defined(_WIN32)
 // Two texts of the same string in two fonts, and one that differs per case.
 std::vector<uint32_t> renderTexts(double zoom, const std::string& changing)
 {
@@ -236,9 +239,11 @@ std::vector<uint32_t> renderTexts(double zoom, const std::string& changing)
     EXPECT_TRUE(f.off->render());
     return pixelsOf(*f.off);
 }
+#endif
 
 } // namespace
 
+#if !defined(_WIN32)
 TEST(VstguiDrawContext, keptTextDrawsLikeNewlyShapedTextAtEveryZoomAndFont)
 {
     // Fresh shaping of every case first, then the same cases again in an order where each
@@ -280,6 +285,8 @@ TEST(VstguiDrawContext, keptTextsStayBoundedWhenEveryPaintShowsNewText)
     EXPECT_LE(CairoText::cachedTextCount(), 1024u);
     EXPECT_GT(CairoText::textWidth(*font, "4999"), CairoText::textWidth(*font, "1"));
 }
+
+#endif
 
 TEST(VstguiOffscreen, renderInvalidRedrawsOnlyTheInvalidViewsAndMatchesAFullRender)
 {
@@ -368,8 +375,13 @@ static_assert(!std::is_constructible_v<VSTGUI::CFontDesc, std::string&, double, 
 TEST(VstguiPlatformFactory, listsFontFamiliesAndStopsWhenAsked)
 {
     const auto& factory = getPlatformFactory();
+#if defined(_WIN32)
+    ASSERT_NE(factory.asWin32Factory(), nullptr);
+    EXPECT_EQ(factory.asLinuxFactory(), nullptr);
+#else
     ASSERT_NE(factory.asLinuxFactory(), nullptr);
     EXPECT_EQ(factory.asWin32Factory(), nullptr);
+#endif
     int all = 0;
     EXPECT_TRUE(factory.getAllFontFamilies(
         [&](const std::string& name)
@@ -384,6 +396,7 @@ TEST(VstguiPlatformFactory, listsFontFamiliesAndStopsWhenAsked)
     EXPECT_EQ(seen, std::min(all, 2));
 }
 
+#if !defined(_WIN32)
 TEST(VstguiPlatformFactory, resourcePathGainsASlashAndAMissingFontsFolderIsHarmless)
 {
     const auto* linuxFactory = getPlatformFactory().asLinuxFactory();
@@ -436,3 +449,4 @@ TEST(VstguiPlatformFactory, fontsInTheResourceFontsFolderJoinTheToolkitsFonts)
     getPlatformFactory().asLinuxFactory()->setResourcePath("");
     fs::remove_all(root);
 }
+#endif

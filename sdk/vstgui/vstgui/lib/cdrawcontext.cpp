@@ -1,6 +1,7 @@
 #include "cdrawcontext.h"
 
 #include "platform/common/cairotext.h"
+#include "platform/common/drawcontextstate.h"
 
 #include <cairo.h>
 
@@ -103,34 +104,6 @@ void roundRectPath(cairo_t* cr, const CRect& r, double radius)
 
 } // namespace
 
-struct CDrawContext::State
-{
-    CColor fillColor{kWhiteCColor};
-    CColor frameColor{kBlackCColor};
-    CColor fontColor{kBlackCColor};
-    CCoord lineWidth{1.};
-    CLineStyle lineStyle{kLineSolid};
-    CDrawMode drawMode{kAliasing};
-    SharedPointer<CFontDesc> font{kSystemFont};
-    float globalAlpha{1.f};
-    // In device pixels.
-    CRect clipRect;
-    CGraphicsTransform transform;
-};
-
-CDrawContext::Transform::Transform(CDrawContext& context, const CGraphicsTransform& transformation)
-    : context(context), pushed(!transformation.isInvariant())
-{
-    if (pushed)
-        context.pushTransform(transformation);
-}
-
-CDrawContext::Transform::~Transform() noexcept
-{
-    if (pushed)
-        context.popTransform();
-}
-
 CDrawContext::CDrawContext(cairo_surface_t* surface, const CRect& surfaceRect, double scaleFactor)
     : surfaceRect(surfaceRect), scaleFactor(scaleFactor > 0. ? scaleFactor : 1.),
       state(std::make_unique<State>())
@@ -149,35 +122,6 @@ CDrawContext::~CDrawContext() noexcept
 bool CDrawContext::ready() const
 {
     return cr && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-}
-
-void CDrawContext::pushTransform(const CGraphicsTransform& transformation)
-{
-    transformStack.push_back(state->transform);
-    state->transform = state->transform * transformation;
-}
-
-void CDrawContext::popTransform()
-{
-    if (transformStack.empty())
-        return;
-    state->transform = transformStack.back();
-    transformStack.pop_back();
-}
-
-const CGraphicsTransform& CDrawContext::getCurrentTransform() const
-{
-    return state->transform;
-}
-
-double CDrawContext::getScaleFactor() const
-{
-    return scaleFactor;
-}
-
-const CRect& CDrawContext::getAbsoluteClipRect() const
-{
-    return state->clipRect;
 }
 
 // Sets up cr for one primitive: the device clip, then the user-space matrix and the line
@@ -252,11 +196,6 @@ double snap(double v, bool stroke, double width)
 
 } // namespace
 
-void CDrawContext::drawLine(const LinePair& line)
-{
-    drawLine(line.first, line.second);
-}
-
 void CDrawContext::drawLine(const CPoint& start, const CPoint& end)
 {
     if (!ready())
@@ -275,12 +214,6 @@ void CDrawContext::drawLine(const CPoint& start, const CPoint& end)
     setSource(cr, state->frameColor, state->globalAlpha);
     cairo_stroke(cr);
     cairo_restore(cr);
-}
-
-void CDrawContext::drawLines(const LineList& lines)
-{
-    for (const auto& line : lines)
-        drawLine(line);
 }
 
 void CDrawContext::drawPolygon(const PointList& points, const CDrawStyle drawStyle)
@@ -392,106 +325,6 @@ void CDrawContext::clearRect(const CRect& rect)
     cairo_restore(cr);
 }
 
-void CDrawContext::setLineStyle(const CLineStyle& style)
-{
-    state->lineStyle = style;
-}
-const CLineStyle& CDrawContext::getLineStyle() const
-{
-    return state->lineStyle;
-}
-void CDrawContext::setLineWidth(CCoord width)
-{
-    state->lineWidth = width > 0. ? width : 0.;
-}
-CCoord CDrawContext::getLineWidth() const
-{
-    return state->lineWidth;
-}
-void CDrawContext::setDrawMode(CDrawMode mode)
-{
-    state->drawMode = mode;
-}
-CDrawMode CDrawContext::getDrawMode() const
-{
-    return state->drawMode;
-}
-void CDrawContext::setFillColor(const CColor& color)
-{
-    state->fillColor = color;
-}
-CColor CDrawContext::getFillColor() const
-{
-    return state->fillColor;
-}
-void CDrawContext::setFrameColor(const CColor& color)
-{
-    state->frameColor = color;
-}
-CColor CDrawContext::getFrameColor() const
-{
-    return state->frameColor;
-}
-void CDrawContext::setFontColor(const CColor& color)
-{
-    state->fontColor = color;
-}
-CColor CDrawContext::getFontColor() const
-{
-    return state->fontColor;
-}
-void CDrawContext::setGlobalAlpha(float newAlpha)
-{
-    state->globalAlpha = std::clamp(newAlpha, 0.f, 1.f);
-}
-float CDrawContext::getGlobalAlpha() const
-{
-    return state->globalAlpha;
-}
-
-void CDrawContext::setClipRect(const CRect& clip)
-{
-    CRect r(clip);
-    state->transform.transform(r);
-    r.bound(surfaceRect);
-    state->clipRect = r;
-}
-
-CRect& CDrawContext::getClipRect(CRect& clip) const
-{
-    clip = state->clipRect;
-    state->transform.inverse().transform(clip);
-    clip.normalize();
-    return clip;
-}
-
-void CDrawContext::resetClipRect()
-{
-    state->clipRect = surfaceRect;
-}
-
-void CDrawContext::setFont(const CFontRef font, const CCoord& size, const int32_t& style)
-{
-    if (!font)
-        return;
-    if (size <= 0. && style < 0)
-    {
-        state->font = font;
-        return;
-    }
-    auto copy = makeOwned<CFontDesc>(*font);
-    if (size > 0.)
-        copy->setSize(size);
-    if (style >= 0)
-        copy->setStyle(style);
-    state->font = copy;
-}
-
-CFontRef CDrawContext::getFont() const
-{
-    return state->font;
-}
-
 CCoord CDrawContext::getStringWidth(UTF8StringPtr pStr)
 {
     if (!pStr || !*pStr || !state->font)
@@ -528,34 +361,6 @@ void CDrawContext::drawString(UTF8StringPtr string, const CPoint& point, bool an
     setSource(cr, state->fontColor, state->globalAlpha);
     CairoText::showText(cr, *state->font, string, point.x, point.y);
     cairo_restore(cr);
-}
-
-void CDrawContext::saveGlobalState()
-{
-    stateStack.push_back(*state);
-}
-
-void CDrawContext::restoreGlobalState()
-{
-    if (stateStack.empty())
-        return;
-    *state = stateStack.back();
-    stateStack.pop_back();
-}
-
-CGraphicsPath* CDrawContext::createGraphicsPath()
-{
-    if (!ready())
-        return nullptr;
-    return new CGraphicsPath();
-}
-
-CGraphicsPath* CDrawContext::createRoundRectGraphicsPath(const CRect& size, CCoord radius)
-{
-    auto* path = createGraphicsPath();
-    if (path)
-        path->addRoundRect(size, radius);
-    return path;
 }
 
 void CDrawContext::drawGraphicsPath(CGraphicsPath* path, PathDrawMode mode,

@@ -14,6 +14,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+struct ID2D1RenderTarget;
 
 namespace VSTGUI
 {
@@ -44,7 +45,13 @@ public:
 
     // Back end: draws on surface, whose area is surfaceRect in device pixels; scaleFactor is
     // the surface's pixels per device pixel. Takes its own reference to the surface.
+#if defined(_WIN32)
+    // Back end on Windows: draws on target between its BeginDraw and EndDraw, which the caller
+    // makes; target's DPI is 96 so that its units are pixels. Takes its own reference.
+    CDrawContext(ID2D1RenderTarget* target, const CRect& surfaceRect, double scaleFactor = 1.);
+#else
     CDrawContext(cairo_surface_t* surface, const CRect& surfaceRect, double scaleFactor = 1.);
+#endif
     ~CDrawContext() noexcept override;
     CDrawContext(const CDrawContext&) = delete;
     CDrawContext& operator=(const CDrawContext&) = delete;
@@ -103,10 +110,23 @@ public:
     const CGraphicsTransform& getCurrentTransform() const;
     const CRect& getAbsoluteClipRect() const;
     double getScaleFactor() const;
-    const CRect& getSurfaceRect() const { return surfaceRect; }
+    const CRect& getSurfaceRect() const
+    {
+        return surfaceRect;
+    }
 
+#if defined(_WIN32)
+    ID2D1RenderTarget* getD2DRenderTarget() const
+    {
+        return target;
+    }
+#else
     // Back end: the Cairo context, for platform code only.
-    cairo_t* getCairo() const { return cr; }
+    cairo_t* getCairo() const
+    {
+        return cr;
+    }
+#endif
 
 private:
     struct State;
@@ -116,7 +136,11 @@ private:
     void applyState();
     bool ready() const;
 
+#if defined(_WIN32)
+    ID2D1RenderTarget* target = nullptr;
+#else
     cairo_t* cr = nullptr;
+#endif
     CRect surfaceRect;
     double scaleFactor;
     std::unique_ptr<State> state;

@@ -3,7 +3,11 @@
 #include "cdrawcontext.h"
 #include "controls/ctextedit.h"
 #include "platform/common/frameimpl.h"
+#if defined(_WIN32)
+#include "platform/win32/win32platform.h"
+#else
 #include "platform/linux/x11platform.h"
+#endif
 #include "platform/offscreen.h"
 
 #include <cmath>
@@ -128,6 +132,14 @@ bool CFrame::open(void* pSystemWindow, PlatformType systemWindowType, IPlatformF
         return false;
     if (Offscreen::windowless())
         return openWith(std::make_unique<OffscreenPlatformFrame>(size));
+#if defined(_WIN32)
+    (void)config;
+    if (systemWindowType != PlatformType::kHWND || !pSystemWindow)
+        return false;
+    CRect pixels(size);
+    pixels.makeIntegral();
+    return openWith(Win32::createWindow(pSystemWindow, pixels, *this));
+#else
     if (systemWindowType != PlatformType::kX11EmbedWindowID || !pSystemWindow)
         return false;
     const auto id = reinterpret_cast<uintptr_t>(pSystemWindow);
@@ -136,6 +148,7 @@ bool CFrame::open(void* pSystemWindow, PlatformType systemWindowType, IPlatformF
     CRect pixels(size);
     pixels.makeIntegral();
     return openWith(X11::createWindow(static_cast<uint32_t>(id), pixels, *this, config));
+#endif
 }
 
 bool CFrame::openWith(std::unique_ptr<IPlatformFrame> platformFrame)

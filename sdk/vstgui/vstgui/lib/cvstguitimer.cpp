@@ -1,6 +1,10 @@
 #include "cvstguitimer.h"
 
+#if defined(_WIN32)
+#include "platform/win32/win32platform.h"
+#else
 #include "platform/linux/x11platform.h"
+#endif
 
 namespace VSTGUI
 {
@@ -35,7 +39,11 @@ CVSTGUITimer::~CVSTGUITimer() noexcept
 bool CVSTGUITimer::start()
 {
     if (!platformTimer)
+#if defined(_WIN32)
+        platformTimer = Win32::createTimer(*this);
+#else
         platformTimer = X11::createTimer(*this);
+#endif
     return platformTimer && platformTimer->start(fireTime);
 }
 

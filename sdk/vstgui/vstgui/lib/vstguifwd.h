@@ -74,7 +74,11 @@ enum class PlatformType : int32_t
     kUIView,
     kHWNDTopLevel,
     kX11EmbedWindowID,
+#if defined(_WIN32)
+    kDefaultNative = kHWND
+#else
     kDefaultNative = kX11EmbedWindowID
+#endif
 };
 
 } // namespace VSTGUI

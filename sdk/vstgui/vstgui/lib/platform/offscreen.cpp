@@ -4,7 +4,11 @@
 #include "../cframe.h"
 #include "common/frameimpl.h"
 
+#if defined(_WIN32)
+#include "win32/d2dimage.h"
+#else
 #include <cairo.h>
+#endif
 
 #include <cmath>
 
@@ -46,6 +50,10 @@ bool windowless()
 struct OffscreenFrame::Impl
 {
     SharedPointer<CFrame> frame;
+#if defined(_WIN32)
+    Win32::Image image;
+    cairo_surface_t* surface = nullptr; // no Cairo here
+#else
     cairo_surface_t* surface = nullptr;
 
     ~Impl()
@@ -53,7 +61,11 @@ struct OffscreenFrame::Impl
         if (surface)
             cairo_surface_destroy(surface);
     }
-    bool live() const { return frame && frame->getPlatformFrame(); }
+#endif
+    bool live() const
+    {
+        return frame && frame->getPlatformFrame();
+    }
 };
 
 OffscreenFrame::OffscreenFrame(CFrame* frame) : pImpl(std::make_unique<Impl>())
@@ -75,6 +87,62 @@ bool OffscreenFrame::isOpen() const
     return pImpl->live();
 }
 
+#if defined(_WIN32)
+bool OffscreenFrame::render()
+{
+    if (!pImpl->frame)
+        return false;
+    CRect size;
+    pImpl->frame->getSize(size);
+    const int w = static_cast<int>(std::ceil(size.getWidth()));
+    const int h = static_cast<int>(std::ceil(size.getHeight()));
+    if (w <= 0 || h <= 0)
+        return false;
+    CFrame* frame = pImpl->frame;
+    if (!Win32::renderImage(
+            w, h,
+            [&](CDrawContext& context) { frame->platformDrawRect(&context, CRect(0., 0., w, h)); },
+            pImpl->image))
+        return false;
+    if (auto* off = pImpl->frame->impl().offscreen())
+        off->takeDirty();
+    return true;
+}
+
+bool OffscreenFrame::renderInvalid()
+{
+    if (!pImpl->frame)
+        return false;
+    CRect size;
+    pImpl->frame->getSize(size);
+    auto* off = pImpl->frame->impl().offscreen();
+    if (!off || pImpl->image.pixels.empty() ||
+        width() != static_cast<int>(std::ceil(size.getWidth())) ||
+        height() != static_cast<int>(std::ceil(size.getHeight())))
+        return render();
+    CRect dirty = off->takeDirty();
+    dirty = CRect(std::floor(dirty.left), std::floor(dirty.top), std::ceil(dirty.right),
+                  std::ceil(dirty.bottom));
+    dirty.bound(CRect(0., 0., width(), height()));
+    if (dirty.isEmpty())
+        return true;
+    CFrame* frame = pImpl->frame;
+    return Win32::renderImage(
+        width(), height(), [&](CDrawContext& context) { frame->platformDrawRect(&context, dirty); },
+        pImpl->image, &dirty);
+}
+
+int OffscreenFrame::width() const
+{
+    return pImpl->image.width;
+}
+
+int OffscreenFrame::height() const
+{
+    return pImpl->image.height;
+}
+
+#else
 namespace
 {
 
@@ -159,18 +227,25 @@ int OffscreenFrame::height() const
     return pImpl->surface ? cairo_image_surface_get_height(pImpl->surface) : 0;
 }
 
+#endif
+
 CColor OffscreenFrame::pixel(int x, int y) const
 {
-    if (!pImpl->surface || x < 0 || y < 0 || x >= width() || y >= height())
+    if (x < 0 || y < 0 || x >= width() || y >= height())
         return CColor(0, 0, 0, 0);
+#if defined(_WIN32)
+    const auto* data = reinterpret_cast<const unsigned char*>(pImpl->image.pixels.data());
+    const int stride = width() * 4;
+#else
     const unsigned char* data = cairo_image_surface_get_data(pImpl->surface);
     const int stride = cairo_image_surface_get_stride(pImpl->surface);
+#endif
     const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
     const uint32_t p = row[x];
     const uint8_t a = static_cast<uint8_t>(p >> 24);
     if (a == 0)
         return CColor(0, 0, 0, 0);
-    // Cairo keeps premultiplied alpha.
+    // Both back ends keep premultiplied alpha.
     auto un = [a](uint32_t c)
     { return static_cast<uint8_t>(std::min(255u, (c * 255u + a / 2u) / a)); };
     return CColor(un((p >> 16) & 0xFF), un((p >> 8) & 0xFF), un(p & 0xFF), a);
@@ -184,9 +259,13 @@ CColor OffscreenFrame::pixelAt(const CPoint& framePoint) const
 
 bool OffscreenFrame::writePNG(const std::string& path) const
 {
+#if defined(_WIN32)
+    return Win32::writePNG(pImpl->image, path);
+#else
     if (!pImpl->surface || path.empty())
         return false;
     return cairo_surface_write_to_png(pImpl->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+#endif
 }
 
 cairo_surface_t* OffscreenFrame::getSurface() const

@@ -1,0 +1,7 @@
+# Settings of the Windows (MinGW-w64) build, included by the top-level CMakeLists.
+
+# Windows 10 APIs (DirectWrite, Direct2D), no min/max macros, wide-character Win32 calls.
+add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 NOMINMAX UNICODE _UNICODE)
+# Everything from the compiler's runtime is linked in, so the module and the test programs
+# import system DLLs only and run in a bare Wine prefix.
+add_link_options(-static -static-libgcc -static-libstdc++)

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# wine-test.sh start PREFIX | run PREFIX PROGRAM [ARGS...] | stop PREFIX
+# start: a fresh Wine prefix at PREFIX and a persistent wineserver for it (so each program starts
+#        in well under a second); fails with a clear message when Wine cannot run at all.
+# run:   one Windows program under that prefix; its exit status is the test's.
+# run-x: the same for a program that draws (Wine's Direct2D needs an X display), failing plainly
+#        when there is none.
+# stop:  ends the prefix's wineserver (CTest runs it as cleanup, also after failures).
+set -uo pipefail
+action=${1:?action} prefix=${2:?prefix}
+shift 2
+
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64
+# No Mono or Gecko installers: nothing here needs them, and they would want a network.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+find_tool() { # name: in PATH, else Debian's private folder
+  command -v "$1" 2>/dev/null || { [ -x "/usr/lib/wine/$1" ] && echo "/usr/lib/wine/$1"; }
+}
+wine=$(find_tool wine64 || find_tool wine || true)
+wineserver=$(find_tool wineserver || true)
+if [ -z "$wine" ] || [ -z "$wineserver" ]; then
+  echo "Wine is not installed (no wine64/wine or wineserver found): the Windows tests cannot run." >&2
+  exit 1
+fi
+
+case $action in
+start)
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
+  log=$prefix.start.log
+  if ! timeout 180 "$wine" wineboot --init >"$log" 2>&1; then
+    echo "Wine cannot start on this machine (wineboot failed); the Windows tests fail." >&2
+    cat "$log" >&2
+    exit 1
+  fi
+  "$wineserver" -p </dev/null >/dev/null 2>&1
+  answer=$(timeout 60 "$wine" cmd /c echo wine-ok 2>>"$log" | tr -d '\r')
+  if [ "$answer" != "wine-ok" ]; then
+    echo "Wine cannot start on this machine (cmd did not answer); the Windows tests fail." >&2
+    cat "$log" >&2
+    "$wineserver" -k 2>/dev/null
+    exit 1
+  fi
+  touch "$prefix/.ready"
+  echo "Wine prefix ready: $prefix ($("$wine" --version 2>/dev/null))"
+  ;;
+run | run-x)
+  if [ "$action" = run-x ] && [ -z "${DISPLAY:-}" ]; then
+    echo "no X display (DISPLAY is unset): Wine's Direct2D cannot draw; run under Xvfb" >&2
+    exit 1
+  fi
+  program=${1:?program}
+  shift
+  if [ ! -f "$prefix/.ready" ]; then
+    echo "no Wine prefix at $prefix: wine_start did not run or failed" >&2
+    exit 1
+  fi
+  timeout 600 "$wine" "$program" "$@"
+  ;;
+stop)
+  "$wineserver" -k 2>/dev/null
+  "$wineserver" -w 2>/dev/null
+  exit 0
+  ;;
+*)
+  echo "unknown action $action" >&2
+  exit 2
+  ;;
+esac
