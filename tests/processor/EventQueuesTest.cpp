@@ -921,10 +921,11 @@ TEST(EventQueues, ccMapHandOverUnderConcurrentBlocksNeverTearsAMap)
             stop = true;
         });
     int torn = 0;
-    int blocks = 0;
-    bool mapTaken = false; // a busy writer may keep the first map from the audio thread a while
-    while (!stop || blocks < 10)
+    int blocksAfterStop = 0; // the writer's last map is taken in one of these, however late it came
+    bool mapTaken = false;   // a busy writer may keep the first map from the audio thread a while
+    while (blocksAfterStop < 10)
     {
+        const bool stopped = stop;
         ProcessData& data = t.block.prepare(512);
         t.q->beginBlock(data, nullptr, 0, nullptr);
         MidiEvent e;
@@ -939,7 +940,7 @@ TEST(EventQueues, ccMapHandOverUnderConcurrentBlocksNeverTearsAMap)
         mapTaken = mapTaken || count > 0;
         torn += mapTaken && count != 128 ? 1 : 0;
         t.block.outEvents.clear();
-        ++blocks;
+        blocksAfterStop += stopped ? 1 : 0;
     }
     writer.join();
     EXPECT_TRUE(mapTaken);
