@@ -380,16 +380,8 @@ void EventQueues::pushControllers(int32_t sampleOffset, uint8_t channel, const u
         outOrdered = false;
     const uint8_t ch = std::min<uint8_t>(channel, 15);
     for (size_t i = 0; i < count; ++i)
-    {
-        MidiEvent& m = outEvents[outCount + i];
-        m.sampleOffset = offset;
-        m.channel = ch;
-        m.kind = MidiKind::ControlChange;
-        m.data1 = std::min<uint16_t>(controllers[i], 127);
-        m.data2 = std::min<uint16_t>(values[i], 127);
-        m.sequence = static_cast<uint16_t>(outCount + i);
-        m.origin = 1;
-    }
+        toController(outEvents[outCount + i], offset, ch, std::min<uint8_t>(controllers[i], 127),
+                     std::min<uint8_t>(values[i], 127), 0);
     outCount += count;
 }
 
@@ -405,93 +397,21 @@ void EventQueues::endBlock(ProcessData& data)
     outCount = 0;
 }
 
-void EventQueues::sortOutputs() noexcept
+void EventQueues::writeOutputs(IEventList* list)
 {
-    // The sequence is the push index, so a sort by offset that keeps push order among equals.
+    if (outOrdered)
+    {
+        for (uint64_t i = 0; i < outCount; ++i)
+            list->addEvent(outEvents[i]);
+        return;
+    }
+    // The index as the key's sequence: a sort by offset that keeps push order among equals.
     uint64_t* keys = inKeys; // the intake is done with by now
     for (uint64_t i = 0; i < outCount; ++i)
         keys[i] = orderKey(outEvents[i].sampleOffset, 0, i);
     sortKeys(keys, outCount);
-    MidiEvent* sorted = inEvents;
     for (uint64_t i = 0; i < outCount; ++i)
-        sorted[i] = outEvents[keys[i] & 0xFFFF];
-    std::memcpy(outEvents, sorted, outCount * sizeof(MidiEvent));
-}
-
-namespace
-{
-
-// The host's Event for an output event; false for kinds the host list has no form for.
-bool toHostEvent(const MidiEvent& m, Event& e) noexcept
-{
-    std::memset(&e, 0, sizeof(e));
-    e.sampleOffset = m.sampleOffset;
-    const auto channel = static_cast<int16>(m.channel);
-    auto legacy = [&](uint8 number, uint16_t value, uint16_t value2)
-    {
-        e.type = Event::kLegacyMIDICCOutEvent;
-        e.midiCCOut.controlNumber = number;
-        e.midiCCOut.channel = static_cast<int8>(m.channel);
-        e.midiCCOut.value = static_cast<int8>(value);
-        e.midiCCOut.value2 = static_cast<int8>(value2);
-    };
-    // Controllers first and outside the jump table: they are most of what the product sends.
-    if (m.kind == MidiKind::ControlChange)
-    {
-        legacy(static_cast<uint8>(m.data1), m.data2, 0);
-        return true;
-    }
-    // Only the note kinds carry a level; the division is not paid for controllers.
-    auto level = [&m] { return static_cast<float>(m.data2) / 127.0f; };
-    switch (m.kind)
-    {
-    case MidiKind::NoteOff:
-        e.type = Event::kNoteOffEvent;
-        e.noteOff = {channel, static_cast<int16>(m.data1), level(), -1, 0.0f};
-        return true;
-    case MidiKind::NoteOn:
-        e.type = Event::kNoteOnEvent;
-        e.noteOn = {channel, static_cast<int16>(m.data1), 0.0f, level(), 0, -1};
-        return true;
-    case MidiKind::PolyPressure:
-        e.type = Event::kPolyPressureEvent;
-        e.polyPressure = {channel, static_cast<int16>(m.data1), level(), -1};
-        return true;
-    case MidiKind::ProgramChange:
-        legacy(kCtrlProgramChange, m.data1, 0);
-        return true;
-    case MidiKind::ChannelPressure:
-        legacy(kAfterTouch, m.data1, 0);
-        return true;
-    case MidiKind::PitchBend:
-        legacy(kPitchBend, m.data1 & 0x7F, (m.data1 >> 7) & 0x7F);
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-void EventQueues::writeOutputs(IEventList* list)
-{
-    if (!outOrdered)
-        sortOutputs();
-    // Events are built a batch ahead of handing them over: a host that copies an event just
-    // written field by field stalls on every one (the wide loads cannot take the narrow stores'
-    // values from the store buffer).
-    constexpr uint64_t kBatch = 32;
-    Event batch[kBatch];
-    for (uint64_t first = 0; first < outCount; first += kBatch)
-    {
-        const uint64_t end = std::min(outCount, first + kBatch);
-        uint64_t built = 0;
-        for (uint64_t i = first; i < end; ++i)
-            if (toHostEvent(outEvents[i], batch[built]))
-                ++built;
-        for (uint64_t j = 0; j < built; ++j)
-            list->addEvent(batch[j]);
-    }
+        list->addEvent(outEvents[keys[i] & 0xFFFF]);
 }
 
 void EventQueues::runSampleless(ProcessData& data, const InputParam* list, size_t count,

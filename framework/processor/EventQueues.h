@@ -10,12 +10,15 @@
 #include "framework/processor/ParamChange.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace mfk
@@ -91,6 +94,20 @@ private:
     {
         return static_cast<int32_t>(static_cast<uint32_t>(key >> 32) ^ 0x80000000u);
     }
+    // The host's form of an output event with its fields already limited, written into its slot.
+    static inline void toHostEvent(Steinberg::Vst::Event& e, int32_t offset, uint8_t channel,
+                                   MidiKind kind, uint16_t data1, uint16_t data2) noexcept;
+    static void toController(Steinberg::Vst::Event& e, int32_t offset, uint8_t channel,
+                             uint8_t number, uint16_t value, uint16_t value2) noexcept
+    {
+        std::memset(&e, 0, sizeof(e));
+        e.sampleOffset = offset;
+        e.type = Steinberg::Vst::Event::kLegacyMIDICCOutEvent;
+        e.midiCCOut.controlNumber = number;
+        e.midiCCOut.channel = static_cast<Steinberg::int8>(channel);
+        e.midiCCOut.value = static_cast<Steinberg::int8>(value);
+        e.midiCCOut.value2 = static_cast<Steinberg::int8>(value2);
+    }
     // Fields one by one: an event assembled on the stack and then copied whole stalls the copy.
     void appendInput(int32_t offset, uint8_t channel, MidiKind kind, uint16_t data1, uint16_t data2,
                      uint8_t origin) noexcept;
@@ -107,12 +124,13 @@ private:
     void sortKeys(uint64_t* keys, uint64_t count) noexcept;
     // Delivers the parameter changes due at or before lastOffset.
     void deliverUntil(int32_t lastOffset);
-    void sortOutputs() noexcept;
     void writeOutputs(Steinberg::Vst::IEventList* list);
 
     MidiEvent inEvents[kEventCapacity];
     uint64_t inCount;
-    MidiEvent outEvents[kEventCapacity];
+    // Output events are kept in the host's form from the push on, so writing them out is only
+    // handing them over.
+    Steinberg::Vst::Event outEvents[kEventCapacity];
     uint64_t outCount;
     uint64_t inReadIndex;
     int32_t blockSize;
@@ -179,6 +197,49 @@ inline bool EventQueues::nextEvent(MidiEvent& out)
     return true;
 }
 
+inline void EventQueues::toHostEvent(Steinberg::Vst::Event& e, int32_t offset, uint8_t channel,
+                                     MidiKind kind, uint16_t data1, uint16_t data2) noexcept
+{
+    using Steinberg::Vst::Event;
+    // Controllers first and outside the jump table: they are most of what the product sends.
+    if (kind == MidiKind::ControlChange)
+    {
+        toController(e, offset, channel, static_cast<uint8_t>(data1), data2, 0);
+        return;
+    }
+    std::memset(&e, 0, sizeof(e));
+    e.sampleOffset = offset;
+    const auto ch = static_cast<Steinberg::int16>(channel);
+    const auto pitch = static_cast<Steinberg::int16>(data1);
+    // Only the note kinds carry a level; the division is not paid for the others.
+    auto level = [data2] { return static_cast<float>(data2) / 127.0f; };
+    switch (kind)
+    {
+    case MidiKind::NoteOff:
+        e.type = Event::kNoteOffEvent;
+        e.noteOff = {ch, pitch, level(), -1, 0.0f};
+        break;
+    case MidiKind::NoteOn:
+        e.type = Event::kNoteOnEvent;
+        e.noteOn = {ch, pitch, 0.0f, level(), 0, -1};
+        break;
+    case MidiKind::PolyPressure:
+        e.type = Event::kPolyPressureEvent;
+        e.polyPressure = {ch, pitch, level(), -1};
+        break;
+    case MidiKind::ProgramChange:
+        toController(e, offset, channel, Steinberg::Vst::kCtrlProgramChange, data1, 0);
+        break;
+    case MidiKind::ChannelPressure:
+        toController(e, offset, channel, Steinberg::Vst::kAfterTouch, data1, 0);
+        break;
+    default: // PitchBend: the kinds above are dropped by the push
+        toController(e, offset, channel, Steinberg::Vst::kPitchBend, data1 & 0x7F,
+                     (data1 >> 7) & 0x7F);
+        break;
+    }
+}
+
 inline void EventQueues::pushOutput(const MidiEvent& event) noexcept
 {
     const auto kind = static_cast<uint8_t>(event.kind);
@@ -193,15 +254,8 @@ inline void EventQueues::pushOutput(const MidiEvent& event) noexcept
     const int32_t offset = event.sampleOffset < 0 ? 0 : std::min(event.sampleOffset, last);
     if (count > 0 && offset < outEvents[count - 1].sampleOffset)
         outOrdered = false;
-    // Field by field into the slot: copying a whole event assembled just before stalls.
-    MidiEvent& m = outEvents[count];
-    m.sampleOffset = offset;
-    m.channel = event.channel < 15 ? event.channel : 15;
-    m.kind = event.kind;
-    m.data1 = data1;
-    m.data2 = kind <= 3 ? std::min<uint16_t>(event.data2, 127) : 0;
-    m.sequence = static_cast<uint16_t>(count);
-    m.origin = 1;
+    toHostEvent(outEvents[count], offset, event.channel < 15 ? event.channel : 15, event.kind,
+                data1, kind <= 3 ? std::min<uint16_t>(event.data2, 127) : 0);
     outCount = count + 1;
 }
 
