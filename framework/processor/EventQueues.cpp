@@ -26,7 +26,8 @@ uint16_t toData(float x) noexcept
         return 0;
     if (x >= 65535.0f)
         return 65535;
-    return static_cast<uint16_t>(std::trunc(x + 0.5f));
+    // Positive here, so the conversion's truncation is trunc, without a library call.
+    return static_cast<uint16_t>(static_cast<int32_t>(x + 0.5f));
 }
 
 // A normalized value to a MIDI data value of the given top; NaN counts as 0.
@@ -36,7 +37,7 @@ uint16_t toMidi(double value, uint16_t top) noexcept
         return 0;
     if (value >= 1)
         return top;
-    return static_cast<uint16_t>(std::trunc(value * top + 0.5));
+    return static_cast<uint16_t>(static_cast<int32_t>(value * top + 0.5));
 }
 
 double clampUnit(double value) noexcept
@@ -60,10 +61,12 @@ EventQueues::EventQueues() noexcept
       params(nullptr), paramsCount(0),
       dispatcher(nullptr), previousValue{}, blockValue{}, blockOffset{}, seededCount(0),
       seededList(nullptr), activeRows{}, activeRowCount(0), stagedRows{}, stagedRowCount(0),
-      mapState(Idle), hostCount(0), hostRead(0), pointRead(0), hostOrdered(true),
-      pointsOrdered(true), changesOrdered(true),
-      outOrdered(true), inKeys{}, changeKeys{}, sortScratch{}, sortCounts{}
+      mapState(Idle), hostCount(0), hostRead(0), pointRead(0),
+      runLastOffset(std::numeric_limits<int32_t>::min()), hostOrdered(true), pointsOrdered(true),
+      changesOrdered(true), outOrdered(true),
+      perBlockSeen(false), hostKeys{}, pointKeys{}, changeKeys{}, sortScratch{}, sortCounts{}
 {
+    hostKeys[0] = pointKeys[0] = kNoKey;
 }
 
 void EventQueues::beginBlock(ProcessData& data, const InputParam* list, size_t count,
@@ -72,6 +75,7 @@ void EventQueues::beginBlock(ProcessData& data, const InputParam* list, size_t c
     inCount = outCount = inReadIndex = paramCount = paramReadIndex = 0;
     hostCount = hostRead = pointRead = 0;
     hostOrdered = pointsOrdered = changesOrdered = outOrdered = true;
+    perBlockSeen = false;
     paramSequence = 0;
     paramsCount = std::min(count, kMaxInputParams);
     params = paramsCount > 0 ? list : nullptr;
@@ -80,9 +84,11 @@ void EventQueues::beginBlock(ProcessData& data, const InputParam* list, size_t c
     dispatcher = target;
     blockSize = std::max(data.numSamples, 0);
 
+    runLastOffset = std::numeric_limits<int32_t>::min();
     if (data.inputEvents)
         readEvents(data.inputEvents);
-    hostCount = pointRead = inCount;
+    hostCount = inCount;
+    runLastOffset = std::numeric_limits<int32_t>::min();
     takeStagedMap();
     seedParams();
     if (data.inputParameterChanges)
@@ -90,9 +96,10 @@ void EventQueues::beginBlock(ProcessData& data, const InputParam* list, size_t c
 
     // Host lists and single automation lanes arrive in time order: then nothing is sorted.
     if (!hostOrdered)
-        sortKeys(inKeys, hostCount);
+        sortKeys(hostKeys, hostCount);
     if (!pointsOrdered)
-        sortKeys(inKeys + hostCount, inCount - hostCount);
+        sortKeys(pointKeys, inCount - hostCount);
+    hostKeys[hostCount] = pointKeys[inCount - hostCount] = kNoKey;
     if (!changesOrdered)
     {
         for (uint64_t i = 0; i < paramCount; ++i)
@@ -100,7 +107,7 @@ void EventQueues::beginBlock(ProcessData& data, const InputParam* list, size_t c
         sortKeys(changeKeys, paramCount);
     }
 
-    if (params && dispatcher)
+    if (perBlockSeen && params && dispatcher)
         for (size_t k = 0; k < paramsCount; ++k)
             if (blockOffset[k] >= 0)
                 dispatcher->onBlockParam(params[k].id, blockValue[k]);
@@ -138,21 +145,17 @@ void EventQueues::sortKeys(uint64_t* keys, uint64_t count) noexcept
 void EventQueues::appendInput(int32_t offset, uint8_t channel, MidiKind kind, uint16_t data1,
                               uint16_t data2, uint8_t origin) noexcept
 {
-    if (!acceptEvent(inCount, kind, data1))
+    const uint64_t index = inCount;
+    if (!acceptEvent(index, kind, data1))
         return;
-    const bool firstOfRun = inCount == (origin ? 0 : hostCount);
-    if (!firstOfRun && offset < inEvents[inCount - 1].sampleOffset)
+    if (offset < runLastOffset)
         (origin ? hostOrdered : pointsOrdered) = false;
-    inKeys[inCount] = orderKey(offset, origin, inCount);
-    MidiEvent& m = inEvents[inCount];
-    m.sampleOffset = offset;
-    m.channel = channel;
-    m.kind = kind;
-    m.data1 = data1;
-    m.data2 = data2;
-    m.sequence = static_cast<uint16_t>(inCount);
-    m.origin = origin;
-    ++inCount;
+    runLastOffset = offset;
+    (origin ? hostKeys[index] : pointKeys[index - hostCount]) = orderKey(offset, origin, index);
+    // Built in registers and stored whole.
+    const MidiEvent m{offset, channel, kind, data1, data2, static_cast<uint16_t>(index), origin};
+    std::memcpy(&inEvents[index], &m, sizeof(m));
+    inCount = index + 1;
 }
 
 void EventQueues::readEvents(IEventList* list)
@@ -292,13 +295,21 @@ void EventQueues::readParamChanges(IParameterChanges* changes)
 
 void EventQueues::addMidiPoint(const QueueTarget& target, int32_t offset, double value) noexcept
 {
+    MidiKind kind = MidiKind::ControlChange;
+    uint16_t data1 = target.controller, data2 = toMidi(value, 127);
     if (target.controller == kThruPitchBend)
-        appendInput(offset, target.channel, MidiKind::PitchBend, toMidi(value, 16383), 0, 0);
+    {
+        kind = MidiKind::PitchBend;
+        data1 = toMidi(value, 16383);
+        data2 = 0;
+    }
     else if (target.controller == kThruChannelPressure)
-        appendInput(offset, target.channel, MidiKind::ChannelPressure, toMidi(value, 127), 0, 0);
-    else
-        appendInput(offset, target.channel, MidiKind::ControlChange, target.controller,
-                    toMidi(value, 127), 0);
+    {
+        kind = MidiKind::ChannelPressure;
+        data1 = data2;
+        data2 = 0;
+    }
+    appendInput(offset, target.channel, kind, data1, data2, 0);
 }
 
 void EventQueues::addParamPoint(size_t k, int32_t offset, double value) noexcept
@@ -307,6 +318,7 @@ void EventQueues::addParamPoint(size_t k, int32_t offset, double value) noexcept
     const ParamDispatch dispatch = params[k].dispatch;
     if (dispatch == ParamDispatch::PerBlock)
     {
+        perBlockSeen = true;
         if (offset >= blockOffset[k])
         {
             blockOffset[k] = offset;
@@ -379,8 +391,9 @@ void EventQueues::pushControllers(int32_t sampleOffset, uint8_t channel, const u
     if (outCount > 0 && offset < outEvents[outCount - 1].sampleOffset)
         outOrdered = false;
     const uint8_t ch = std::min<uint8_t>(channel, 15);
+    Event* slots = outEvents + outCount; // the byte stores would reload a member count
     for (size_t i = 0; i < count; ++i)
-        toController(outEvents[outCount + i], offset, ch, std::min<uint8_t>(controllers[i], 127),
+        toController(slots[i], offset, ch, std::min<uint8_t>(controllers[i], 127),
                      std::min<uint8_t>(values[i], 127), 0);
     outCount += count;
 }
@@ -388,13 +401,18 @@ void EventQueues::pushControllers(int32_t sampleOffset, uint8_t channel, const u
 void EventQueues::endBlock(ProcessData& data)
 {
     deliverUntil(std::numeric_limits<int32_t>::max());
-    // The block's intake ends here; its storage may serve as the output sort's scratch.
-    inReadIndex = inCount;
-    hostRead = hostCount;
-    pointRead = inCount;
     if (data.outputEvents)
         writeOutputs(data.outputEvents);
+    dropInput();
     outCount = 0;
+}
+
+// After the output sort, which takes the key runs as scratch: an empty intake again.
+void EventQueues::dropInput() noexcept
+{
+    inReadIndex = inCount;
+    hostRead = pointRead = 0;
+    hostKeys[0] = pointKeys[0] = kNoKey;
 }
 
 void EventQueues::writeOutputs(IEventList* list)
@@ -406,7 +424,7 @@ void EventQueues::writeOutputs(IEventList* list)
         return;
     }
     // The index as the key's sequence: a sort by offset that keeps push order among equals.
-    uint64_t* keys = inKeys; // the intake is done with by now
+    uint64_t* keys = hostKeys; // the block's input is read by now
     for (uint64_t i = 0; i < outCount; ++i)
         keys[i] = orderKey(outEvents[i].sampleOffset, 0, i);
     sortKeys(keys, outCount);
@@ -418,9 +436,7 @@ void EventQueues::runSampleless(ProcessData& data, const InputParam* list, size_
                                 IParamDispatcher* target)
 {
     beginBlock(data, list, count, target);
-    inReadIndex = inCount;
-    hostRead = hostCount;
-    pointRead = inCount;
+    dropInput();
     deliverUntil(std::numeric_limits<int32_t>::max());
     outCount = 0;
 }

@@ -108,7 +108,6 @@ private:
         e.midiCCOut.value = static_cast<Steinberg::int8>(value);
         e.midiCCOut.value2 = static_cast<Steinberg::int8>(value2);
     }
-    // Fields one by one: an event assembled on the stack and then copied whole stalls the copy.
     void appendInput(int32_t offset, uint8_t channel, MidiKind kind, uint16_t data1, uint16_t data2,
                      uint8_t origin) noexcept;
     // Key of the next input event in time order, or false when none is left.
@@ -125,6 +124,7 @@ private:
     // Delivers the parameter changes due at or before lastOffset.
     void deliverUntil(int32_t lastOffset);
     void writeOutputs(Steinberg::Vst::IEventList* list);
+    void dropInput() noexcept;
 
     MidiEvent inEvents[kEventCapacity];
     uint64_t inCount;
@@ -150,13 +150,18 @@ private:
     CcMapRow stagedRows[kMaxCcMapRows];
     uint64_t stagedRowCount;
     std::atomic<uint8_t> mapState;
-    // The intake as two runs of order keys (inKeys), each sorted on its own and merged while
-    // reading: host events [0, hostCount) and events made from parameter points
-    // [hostCount, inCount). The flags say which runs, records and outputs arrived in order and
-    // need no sort. The scalars come first, so a block touches few cache lines.
+    // The intake as two runs of order keys, each sorted on its own and merged while reading:
+    // host events (hostKeys) and events made from parameter points (pointKeys). Each run ends in
+    // kNoKey, so the merge is a minimum without bounds tests. The flags say which runs, records
+    // and outputs arrived in order and need no sort. The scalars come first, so a block touches
+    // few cache lines.
+    static constexpr uint64_t kNoKey = ~uint64_t{0}; // its offset part reads as INT32_MAX
     uint64_t hostCount, hostRead, pointRead;
+    int32_t runLastOffset; // offset of the event appended last to the run being read in
     bool hostOrdered, pointsOrdered, changesOrdered, outOrdered;
-    uint64_t inKeys[kEventCapacity];
+    bool perBlockSeen; // a per-block parameter got a value in this block
+    uint64_t hostKeys[kEventCapacity + 1];
+    uint64_t pointKeys[kEventCapacity + 1];
     // Keys of paramChanges in delivery order, used when the records did not arrive in it.
     uint64_t changeKeys[kParamChangeCapacity];
     // Scratch of the counting sort: the offsets of one block lie close together, so counting
@@ -168,23 +173,17 @@ private:
 
 inline bool EventQueues::peekInput(uint64_t& key) const noexcept
 {
-    const bool host = hostRead < hostCount;
-    const bool point = pointRead < inCount;
-    if (point && (!host || inKeys[pointRead] < inKeys[hostRead]))
-        key = inKeys[pointRead];
-    else if (host)
-        key = inKeys[hostRead];
-    else
-        return false;
-    return true;
+    key = std::min(hostKeys[hostRead], pointKeys[pointRead]);
+    return key != kNoKey;
 }
 
 inline bool EventQueues::nextEvent(MidiEvent& out)
 {
     uint64_t key = 0;
     const bool any = peekInput(key);
+    // Without an event left, kNoKey's offset lets every remaining change through.
     if (paramReadIndex < paramCount)
-        deliverUntil(any ? keyOffset(key) : std::numeric_limits<int32_t>::max());
+        deliverUntil(keyOffset(key));
     if (!any)
         return false;
     const uint64_t index = key & 0xFFFF;
@@ -193,7 +192,7 @@ inline bool EventQueues::nextEvent(MidiEvent& out)
     else
         ++pointRead;
     ++inReadIndex;
-    out = inEvents[index];
+    std::memcpy(&out, &inEvents[index], sizeof(out));
     return true;
 }
 
