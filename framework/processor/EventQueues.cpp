@@ -57,11 +57,11 @@ uint32_t readU32(const uint8_t* p) noexcept
 
 EventQueues::EventQueues() noexcept
     : inEvents{}, inCount(0), outEvents{}, outCount(0), inReadIndex(0),
-      blockSize(0), paramChanges{}, paramCount(0), paramReadIndex(0), paramSequence(0),
-      params(nullptr), paramsCount(0),
-      dispatcher(nullptr), previousValue{}, blockValue{}, blockOffset{}, seededCount(0),
-      seededList(nullptr), activeRows{}, activeRowCount(0), stagedRows{}, stagedRowCount(0),
-      mapState(Idle), hostCount(0), hostRead(0), pointRead(0),
+      blockSize(0), paramChanges{}, paramCount(0), paramReadIndex(0),
+      nextChangeOffset(std::numeric_limits<int32_t>::max()), paramSequence(0), params(nullptr),
+      paramsCount(0), dispatcher(nullptr), previousValue{}, blockValue{}, blockOffset{},
+      seededCount(0), seededList(nullptr), activeRows{}, activeRowCount(0), stagedRows{},
+      stagedRowCount(0), mapState(Idle), hostCount(0), hostRead(0), pointRead(0),
       runLastOffset(std::numeric_limits<int32_t>::min()), hostOrdered(true), pointsOrdered(true),
       changesOrdered(true), outOrdered(true),
       perBlockSeen(false), hostKeys{}, pointKeys{}, changeKeys{}, sortScratch{}, sortCounts{}
@@ -106,6 +106,8 @@ void EventQueues::beginBlock(ProcessData& data, const InputParam* list, size_t c
             changeKeys[i] = orderKey(paramChanges[i].sampleOffset, 0, i);
         sortKeys(changeKeys, paramCount);
     }
+    nextChangeOffset = paramCount > 0 ? paramChanges[changeAt(0)].sampleOffset
+                                      : std::numeric_limits<int32_t>::max();
 
     if (perBlockSeen && params && dispatcher)
         for (size_t k = 0; k < paramsCount; ++k)
@@ -344,10 +346,13 @@ void EventQueues::deliverUntil(int32_t lastOffset)
 {
     for (; paramReadIndex < paramCount; ++paramReadIndex)
     {
-        const uint64_t at = changesOrdered ? paramReadIndex : changeKeys[paramReadIndex] & 0xFFFF;
-        const ParamChange& change = paramChanges[at];
+        const ParamChange& change = paramChanges[changeAt(paramReadIndex)];
         if (change.sampleOffset > lastOffset)
+        {
+            nextChangeOffset = change.sampleOffset;
             return;
+        }
+        nextChangeOffset = std::numeric_limits<int32_t>::max();
         if (!dispatcher)
             continue;
         switch (change.dispatch)

@@ -123,6 +123,11 @@ private:
     void sortKeys(uint64_t* keys, uint64_t count) noexcept;
     // Delivers the parameter changes due at or before lastOffset.
     void deliverUntil(int32_t lastOffset);
+    // Index in paramChanges of the i-th record in delivery order.
+    uint64_t changeAt(uint64_t i) const noexcept
+    {
+        return changesOrdered ? i : changeKeys[i] & 0xFFFF;
+    }
     void writeOutputs(Steinberg::Vst::IEventList* list);
     void dropInput() noexcept;
 
@@ -136,6 +141,9 @@ private:
     int32_t blockSize;
     ParamChange paramChanges[kParamChangeCapacity];
     uint64_t paramCount, paramReadIndex;
+    // Offset of the next record to deliver, the largest offset when none is left: most events
+    // find nothing due with one compare.
+    int32_t nextChangeOffset;
     uint16_t paramSequence;
     const InputParam* params;
     uint64_t paramsCount; // entries of params
@@ -182,7 +190,7 @@ inline bool EventQueues::nextEvent(MidiEvent& out)
     uint64_t key = 0;
     const bool any = peekInput(key);
     // Without an event left, kNoKey's offset lets every remaining change through.
-    if (paramReadIndex < paramCount)
+    if (nextChangeOffset <= keyOffset(key))
         deliverUntil(keyOffset(key));
     if (!any)
         return false;
