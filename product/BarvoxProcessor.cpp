@@ -139,11 +139,12 @@ void BarvoxProcessor::crossfade(int32_t sampleOffset, int32_t wheel) noexcept
     uint8_t controllers[kDrawbars];
     uint8_t values[kDrawbars];
     size_t count = 0;
+    const int32_t first = firstCc; // the byte stores below would reload a member
     for (int i = 0; i < kDrawbars; ++i)
     {
         if ((changed >> (4 * i) & 0xF) == 0)
             continue;
-        controllers[count] = static_cast<uint8_t>(firstCc + i);
+        controllers[count] = static_cast<uint8_t>(first + i);
         values[count] = static_cast<uint8_t>(ccValues[now >> (4 * i) & 0xF]);
         ++count;
     }

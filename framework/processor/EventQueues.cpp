@@ -372,35 +372,21 @@ void EventQueues::deliverUntil(int32_t lastOffset)
     }
 }
 
-void EventQueues::pushControllers(int32_t sampleOffset, uint8_t channel, const uint8_t* controllers,
-                                  const uint8_t* values, size_t count) noexcept
+// Near the reserve each message needs its own decision.
+void EventQueues::pushControllersOneByOne(int32_t sampleOffset, uint8_t channel,
+                                          const uint8_t* controllers, const uint8_t* values,
+                                          size_t count) noexcept
 {
-    if (blockSize == 0 || count == 0)
-        return;
-    if (outCount + count > kEventCapacity - kPanicReserve)
-    {
-        // Near the reserve each message needs its own decision.
-        MidiEvent event{};
-        event.sampleOffset = sampleOffset;
-        event.channel = channel;
-        event.kind = MidiKind::ControlChange;
-        for (size_t i = 0; i < count; ++i)
-        {
-            event.data1 = controllers[i];
-            event.data2 = values[i];
-            pushOutput(event);
-        }
-        return;
-    }
-    const int32_t offset = std::clamp(sampleOffset, 0, blockSize - 1);
-    if (outCount > 0 && offset < outEvents[outCount - 1].sampleOffset)
-        outOrdered = false;
-    const uint8_t ch = std::min<uint8_t>(channel, 15);
-    Event* slots = outEvents + outCount; // the byte stores would reload a member count
+    MidiEvent event{};
+    event.sampleOffset = sampleOffset;
+    event.channel = channel;
+    event.kind = MidiKind::ControlChange;
     for (size_t i = 0; i < count; ++i)
-        toController(slots[i], offset, ch, std::min<uint8_t>(controllers[i], 127),
-                     std::min<uint8_t>(values[i], 127), 0);
-    outCount += count;
+    {
+        event.data1 = controllers[i];
+        event.data2 = values[i];
+        pushOutput(event);
+    }
 }
 
 void EventQueues::endBlock(ProcessData& data)

@@ -53,8 +53,8 @@ public:
     inline void pushOutput(const MidiEvent& event) noexcept;
     // Controller messages at one offset and channel, in the given order: the same as pushing
     // them one by one, with the checks paid once for the lot.
-    void pushControllers(int32_t sampleOffset, uint8_t channel, const uint8_t* controllers,
-                         const uint8_t* values, size_t count) noexcept;
+    inline void pushControllers(int32_t sampleOffset, uint8_t channel, const uint8_t* controllers,
+                                const uint8_t* values, size_t count) noexcept;
     void endBlock(Steinberg::Vst::ProcessData& data);
     void runSampleless(Steinberg::Vst::ProcessData& data, const InputParam* params, size_t count,
                        IParamDispatcher* dispatcher);
@@ -129,6 +129,8 @@ private:
         return changesOrdered ? i : changeKeys[i] & 0xFFFF;
     }
     void writeOutputs(Steinberg::Vst::IEventList* list);
+    void pushControllersOneByOne(int32_t sampleOffset, uint8_t channel, const uint8_t* controllers,
+                                 const uint8_t* values, size_t count) noexcept;
     void dropInput() noexcept;
 
     MidiEvent inEvents[kEventCapacity];
@@ -264,6 +266,28 @@ inline void EventQueues::pushOutput(const MidiEvent& event) noexcept
     toHostEvent(outEvents[count], offset, event.channel < 15 ? event.channel : 15, event.kind,
                 data1, kind <= 3 ? std::min<uint16_t>(event.data2, 127) : 0);
     outCount = count + 1;
+}
+
+inline void EventQueues::pushControllers(int32_t sampleOffset, uint8_t channel,
+                                         const uint8_t* controllers, const uint8_t* values,
+                                         size_t count) noexcept
+{
+    if (blockSize == 0 || count == 0)
+        return;
+    if (outCount + count > kEventCapacity - kPanicReserve)
+    {
+        pushControllersOneByOne(sampleOffset, channel, controllers, values, count);
+        return;
+    }
+    const int32_t offset = std::clamp(sampleOffset, 0, blockSize - 1);
+    if (outCount > 0 && offset < outEvents[outCount - 1].sampleOffset)
+        outOrdered = false;
+    const uint8_t ch = std::min<uint8_t>(channel, 15);
+    Steinberg::Vst::Event* slots = outEvents + outCount; // byte stores would reload a member
+    for (size_t i = 0; i < count; ++i)
+        toController(slots[i], offset, ch, std::min<uint8_t>(controllers[i], 127),
+                     std::min<uint8_t>(values[i], 127), 0);
+    outCount += count;
 }
 
 } // namespace mfk
