@@ -154,7 +154,8 @@ void BarvoxProcessor::crossfade(int32_t sampleOffset, int32_t wheel) noexcept
 
 BarvoxProcessor::PackedPositions BarvoxProcessor::positionsFor(int32_t wheel) noexcept
 {
-    refreshPositions();
+    if (stalePositions != 0) // almost always clear: the call is paid only after a change
+        refreshPositions();
     const PackedPositions table = positionsAt[static_cast<size_t>(wheel)];
     return stalePositions == 0 ? table : withComputed(table, wheel, stalePositions);
 }
