@@ -27,11 +27,12 @@ constexpr BarvoxProcessor::Positions kNone = {-1, -1, -1, -1, -1, -1, -1, -1, -1
 BarvoxProcessor::BarvoxProcessor() noexcept
     : PluginBase(kControllerUid), drawbarsA(kDefaultA), drawbarsB(kDefaultB), firstCc(22),
       rangeStartsRaw(kDefaultRangeStarts), rangeStarts(sanitizeRangeStarts(kDefaultRangeStarts)),
-      lastSent(kNone), inPositions(kNone), ccValues{}, positionAt{},
+      lastSent(kNoneSent), inPositions(kNone), ccValues{}, sendable(0), positionsAt{},
       stalePositions((1u << kDrawbars) - 1), rebuiltInBlock(0)
 {
     registerParams(kParams.data(), kParams.size());
     updateCcValues();
+    updateSendable();
 }
 
 FUnknown* BarvoxProcessor::createInstance(void* /*context*/)
@@ -57,7 +58,10 @@ void BarvoxProcessor::applyParam(Vst::ParamID id, double value) noexcept
         stalePositions |= 1u << (id - kParamDrawbarB);
     }
     else if (id == kParamFirstCc)
+    {
         firstCc = plain;
+        updateSendable();
+    }
     else if (id >= kParamRangeStart && id < kParamRangeStart + kRangeStarts)
     {
         rangeStartsRaw[id - kParamRangeStart] = plain;
@@ -74,9 +78,20 @@ void BarvoxProcessor::updateCcValues() noexcept
     ccValues[8] = kMaxCc;
 }
 
+void BarvoxProcessor::updateSendable() noexcept
+{
+    sendable = 0;
+    for (int i = 0; i < kDrawbars; ++i)
+    {
+        const int32_t cc = firstCc + i;
+        if (cc <= kMaxCc && cc != kWheelCc)
+            sendable |= PackedPositions{0xF} << (4 * i);
+    }
+}
+
 void BarvoxProcessor::resetOutputs() noexcept
 {
-    lastSent = kNone;
+    lastSent = kNoneSent;
     inPositions = kNone;
     for (int i = 0; i < kDrawbars; ++i)
         publishIn(i);
@@ -117,38 +132,42 @@ BarvoxProcessor::Thresholds BarvoxProcessor::sanitizeRangeStarts(const Threshold
 
 void BarvoxProcessor::crossfade(int32_t sampleOffset, int32_t wheel) noexcept
 {
-    // All positions first; a slow sweep moves few drawbars, often none.
-    Positions p;
-    const bool inRange = wheel >= 0 && wheel <= 127;
-    if (inRange)
-        refreshPositions();
-    if (inRange && stalePositions == 0)
-        for (int i = 0; i < kDrawbars; ++i)
-            p[i] = positionAt[static_cast<size_t>(wheel)][static_cast<size_t>(i)];
-    else
-        for (int i = 0; i < kDrawbars; ++i)
-            p[i] = inRange && !(stalePositions >> i & 1)
-                       ? positionAt[static_cast<size_t>(wheel)][static_cast<size_t>(i)]
-                       : crossfaded(wheel, drawbarsA[i], drawbarsB[i]);
-    uint32_t moved = 0;
-    for (int i = 0; i < kDrawbars; ++i)
-        moved |= static_cast<uint32_t>(p[i] != lastSent[i]) << i;
-    if (moved == 0)
+    const PackedPositions now = positionsFor(std::clamp(wheel, 0, 127));
+    const PackedPositions changed = (now ^ lastSent) & sendable;
+    if (changed == 0)
         return;
     uint8_t controllers[kDrawbars];
     uint8_t values[kDrawbars];
     size_t count = 0;
+    const int32_t first = firstCc; // the byte stores below would reload a member
     for (int i = 0; i < kDrawbars; ++i)
     {
-        const int32_t cc = firstCc + i;
-        if (!(moved >> i & 1) || cc > kMaxCc || cc == kWheelCc)
+        if ((changed >> (4 * i) & 0xF) == 0)
             continue;
-        controllers[count] = static_cast<uint8_t>(cc);
-        values[count] = static_cast<uint8_t>(ccValueForPosition(p[i]));
+        controllers[count] = static_cast<uint8_t>(first + i);
+        values[count] = static_cast<uint8_t>(ccValues[now >> (4 * i) & 0xF]);
         ++count;
-        lastSent[i] = p[i];
     }
+    lastSent ^= changed;
     queues.pushControllers(sampleOffset, 0, controllers, values, count);
+}
+
+BarvoxProcessor::PackedPositions BarvoxProcessor::positionsFor(int32_t wheel) noexcept
+{
+    if (stalePositions != 0) // almost always clear: the call is paid only after a change
+        refreshPositions();
+    const PackedPositions table = positionsAt[static_cast<size_t>(wheel)];
+    return stalePositions == 0 ? table : withComputed(table, wheel, stalePositions);
+}
+
+BarvoxProcessor::PackedPositions BarvoxProcessor::withComputed(PackedPositions packed,
+                                                               int32_t wheel,
+                                                               uint32_t columns) const noexcept
+{
+    for (int i = 0; i < kDrawbars; ++i)
+        if (columns >> i & 1)
+            packed = withPosition(packed, i, crossfaded(wheel, drawbarsA[i], drawbarsB[i]));
+    return packed;
 }
 
 void BarvoxProcessor::refreshPositions() noexcept
@@ -157,10 +176,15 @@ void BarvoxProcessor::refreshPositions() noexcept
     if (due == 0)
         return;
     for (int i = 0; i < kDrawbars; ++i)
-        if (due >> i & 1)
-            for (int32_t w = 0; w <= 127; ++w)
-                positionAt[static_cast<size_t>(w)][static_cast<size_t>(i)] =
-                    static_cast<int8_t>(crossfaded(w, drawbarsA[i], drawbarsB[i]));
+    {
+        if (!(due >> i & 1))
+            continue;
+        for (int32_t w = 0; w <= 127; ++w)
+        {
+            PackedPositions& packed = positionsAt[static_cast<size_t>(w)];
+            packed = withPosition(packed, i, crossfaded(w, drawbarsA[i], drawbarsB[i]));
+        }
+    }
     stalePositions &= ~due;
     rebuiltInBlock |= due;
 }

@@ -37,8 +37,23 @@ public:
     int positionForValue(int value) const noexcept;
 
 private:
+    // Nine positions of four bits each, drawbar i in bits 4i..4i+3, so that one compare tells
+    // which drawbars moved. A nibble of 0xF in lastSent: nothing sent yet.
+    using PackedPositions = uint64_t;
+    static constexpr PackedPositions kNoneSent = 0xFFFFFFFFF;
+
     void updateCcValues() noexcept;
+    void updateSendable() noexcept;
+    PackedPositions positionsFor(int32_t wheel) noexcept;
+    PackedPositions withComputed(PackedPositions packed, int32_t wheel,
+                                 uint32_t columns) const noexcept;
     void refreshPositions() noexcept;
+    static PackedPositions withPosition(PackedPositions packed, int i, int32_t position) noexcept
+    {
+        const int shift = 4 * i;
+        return (packed & ~(PackedPositions{0xF} << shift)) | static_cast<PackedPositions>(position)
+                                                                 << shift;
+    }
     static int32_t crossfaded(int32_t wheel, int32_t a, int32_t b) noexcept
     {
         return ((wheel * b + (127 - wheel) * a) * 2 + 127) / 254;
@@ -49,15 +64,17 @@ private:
     int32_t firstCc;
     Thresholds rangeStartsRaw;
     Thresholds rangeStarts;
-    Positions lastSent;
+    PackedPositions lastSent;
     Positions inPositions;
     // Controller value of each position 0..8 under the current range starts; the crossfade
     // reads it for every drawbar of every wheel message.
     std::array<int32_t, kDrawbars> ccValues;
-    // Each drawbar's crossfaded position for every wheel value, so that a wheel message costs
-    // lookups. A column whose registration changed is rebuilt at its next wheel message, at most
+    // Nibble masks of the drawbars whose controller can be sent (not above 127, not the wheel).
+    PackedPositions sendable;
+    // All drawbars' crossfaded positions for every wheel value, so that a wheel message costs a
+    // lookup. A column whose registration changed is rebuilt at its next wheel message, at most
     // once a block; until then, and after a further change in the same block, it is computed.
-    std::array<std::array<int8_t, kDrawbars>, 128> positionAt;
+    std::array<PackedPositions, 128> positionsAt;
     uint32_t stalePositions; // bit i: column i is out of date
     uint32_t rebuiltInBlock; // bit i: column i was rebuilt in this block already
 };

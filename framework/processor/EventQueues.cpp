@@ -26,7 +26,8 @@ uint16_t toData(float x) noexcept
         return 0;
     if (x >= 65535.0f)
         return 65535;
-    return static_cast<uint16_t>(std::trunc(x + 0.5f));
+    // Positive here, so the conversion's truncation is trunc, without a library call.
+    return static_cast<uint16_t>(static_cast<int32_t>(x + 0.5f));
 }
 
 // A normalized value to a MIDI data value of the given top; NaN counts as 0.
@@ -36,7 +37,7 @@ uint16_t toMidi(double value, uint16_t top) noexcept
         return 0;
     if (value >= 1)
         return top;
-    return static_cast<uint16_t>(std::trunc(value * top + 0.5));
+    return static_cast<uint16_t>(static_cast<int32_t>(value * top + 0.5));
 }
 
 double clampUnit(double value) noexcept
@@ -56,14 +57,16 @@ uint32_t readU32(const uint8_t* p) noexcept
 
 EventQueues::EventQueues() noexcept
     : inEvents{}, inCount(0), outEvents{}, outCount(0), inReadIndex(0),
-      blockSize(0), paramChanges{}, paramCount(0), paramReadIndex(0), paramSequence(0),
-      params(nullptr), paramsCount(0),
-      dispatcher(nullptr), previousValue{}, blockValue{}, blockOffset{}, seededCount(0),
-      seededList(nullptr), activeRows{}, activeRowCount(0), stagedRows{}, stagedRowCount(0),
-      mapState(Idle), hostCount(0), hostRead(0), pointRead(0), hostOrdered(true),
-      pointsOrdered(true), changesOrdered(true),
-      outOrdered(true), inKeys{}, changeKeys{}, sortScratch{}, sortCounts{}
+      blockSize(0), paramChanges{}, paramCount(0), paramReadIndex(0),
+      nextChangeOffset(std::numeric_limits<int32_t>::max()), paramSequence(0), params(nullptr),
+      paramsCount(0), dispatcher(nullptr), previousValue{}, blockValue{}, blockOffset{},
+      seededCount(0), seededList(nullptr), activeRows{}, activeRowCount(0), stagedRows{},
+      stagedRowCount(0), mapState(Idle), hostCount(0), hostRead(0), pointRead(0),
+      runLastOffset(std::numeric_limits<int32_t>::min()), hostOrdered(true), pointsOrdered(true),
+      changesOrdered(true), outOrdered(true),
+      perBlockSeen(false), hostKeys{}, pointKeys{}, changeKeys{}, sortScratch{}, sortCounts{}
 {
+    hostKeys[0] = pointKeys[0] = kNoKey;
 }
 
 void EventQueues::beginBlock(ProcessData& data, const InputParam* list, size_t count,
@@ -72,6 +75,7 @@ void EventQueues::beginBlock(ProcessData& data, const InputParam* list, size_t c
     inCount = outCount = inReadIndex = paramCount = paramReadIndex = 0;
     hostCount = hostRead = pointRead = 0;
     hostOrdered = pointsOrdered = changesOrdered = outOrdered = true;
+    perBlockSeen = false;
     paramSequence = 0;
     paramsCount = std::min(count, kMaxInputParams);
     params = paramsCount > 0 ? list : nullptr;
@@ -80,9 +84,11 @@ void EventQueues::beginBlock(ProcessData& data, const InputParam* list, size_t c
     dispatcher = target;
     blockSize = std::max(data.numSamples, 0);
 
+    runLastOffset = std::numeric_limits<int32_t>::min();
     if (data.inputEvents)
         readEvents(data.inputEvents);
-    hostCount = pointRead = inCount;
+    hostCount = inCount;
+    runLastOffset = std::numeric_limits<int32_t>::min();
     takeStagedMap();
     seedParams();
     if (data.inputParameterChanges)
@@ -90,17 +96,20 @@ void EventQueues::beginBlock(ProcessData& data, const InputParam* list, size_t c
 
     // Host lists and single automation lanes arrive in time order: then nothing is sorted.
     if (!hostOrdered)
-        sortKeys(inKeys, hostCount);
+        sortKeys(hostKeys, hostCount);
     if (!pointsOrdered)
-        sortKeys(inKeys + hostCount, inCount - hostCount);
+        sortKeys(pointKeys, inCount - hostCount);
+    hostKeys[hostCount] = pointKeys[inCount - hostCount] = kNoKey;
     if (!changesOrdered)
     {
         for (uint64_t i = 0; i < paramCount; ++i)
             changeKeys[i] = orderKey(paramChanges[i].sampleOffset, 0, i);
         sortKeys(changeKeys, paramCount);
     }
+    nextChangeOffset = paramCount > 0 ? paramChanges[changeAt(0)].sampleOffset
+                                      : std::numeric_limits<int32_t>::max();
 
-    if (params && dispatcher)
+    if (perBlockSeen && params && dispatcher)
         for (size_t k = 0; k < paramsCount; ++k)
             if (blockOffset[k] >= 0)
                 dispatcher->onBlockParam(params[k].id, blockValue[k]);
@@ -138,21 +147,17 @@ void EventQueues::sortKeys(uint64_t* keys, uint64_t count) noexcept
 void EventQueues::appendInput(int32_t offset, uint8_t channel, MidiKind kind, uint16_t data1,
                               uint16_t data2, uint8_t origin) noexcept
 {
-    if (!acceptEvent(inCount, kind, data1))
+    const uint64_t index = inCount;
+    if (!acceptEvent(index, kind, data1))
         return;
-    const bool firstOfRun = inCount == (origin ? 0 : hostCount);
-    if (!firstOfRun && offset < inEvents[inCount - 1].sampleOffset)
+    if (offset < runLastOffset)
         (origin ? hostOrdered : pointsOrdered) = false;
-    inKeys[inCount] = orderKey(offset, origin, inCount);
-    MidiEvent& m = inEvents[inCount];
-    m.sampleOffset = offset;
-    m.channel = channel;
-    m.kind = kind;
-    m.data1 = data1;
-    m.data2 = data2;
-    m.sequence = static_cast<uint16_t>(inCount);
-    m.origin = origin;
-    ++inCount;
+    runLastOffset = offset;
+    (origin ? hostKeys[index] : pointKeys[index - hostCount]) = orderKey(offset, origin, index);
+    // Built in registers and stored whole.
+    const MidiEvent m{offset, channel, kind, data1, data2, static_cast<uint16_t>(index), origin};
+    std::memcpy(&inEvents[index], &m, sizeof(m));
+    inCount = index + 1;
 }
 
 void EventQueues::readEvents(IEventList* list)
@@ -292,13 +297,21 @@ void EventQueues::readParamChanges(IParameterChanges* changes)
 
 void EventQueues::addMidiPoint(const QueueTarget& target, int32_t offset, double value) noexcept
 {
+    MidiKind kind = MidiKind::ControlChange;
+    uint16_t data1 = target.controller, data2 = toMidi(value, 127);
     if (target.controller == kThruPitchBend)
-        appendInput(offset, target.channel, MidiKind::PitchBend, toMidi(value, 16383), 0, 0);
+    {
+        kind = MidiKind::PitchBend;
+        data1 = toMidi(value, 16383);
+        data2 = 0;
+    }
     else if (target.controller == kThruChannelPressure)
-        appendInput(offset, target.channel, MidiKind::ChannelPressure, toMidi(value, 127), 0, 0);
-    else
-        appendInput(offset, target.channel, MidiKind::ControlChange, target.controller,
-                    toMidi(value, 127), 0);
+    {
+        kind = MidiKind::ChannelPressure;
+        data1 = data2;
+        data2 = 0;
+    }
+    appendInput(offset, target.channel, kind, data1, data2, 0);
 }
 
 void EventQueues::addParamPoint(size_t k, int32_t offset, double value) noexcept
@@ -307,6 +320,7 @@ void EventQueues::addParamPoint(size_t k, int32_t offset, double value) noexcept
     const ParamDispatch dispatch = params[k].dispatch;
     if (dispatch == ParamDispatch::PerBlock)
     {
+        perBlockSeen = true;
         if (offset >= blockOffset[k])
         {
             blockOffset[k] = offset;
@@ -332,10 +346,13 @@ void EventQueues::deliverUntil(int32_t lastOffset)
 {
     for (; paramReadIndex < paramCount; ++paramReadIndex)
     {
-        const uint64_t at = changesOrdered ? paramReadIndex : changeKeys[paramReadIndex] & 0xFFFF;
-        const ParamChange& change = paramChanges[at];
+        const ParamChange& change = paramChanges[changeAt(paramReadIndex)];
         if (change.sampleOffset > lastOffset)
+        {
+            nextChangeOffset = change.sampleOffset;
             return;
+        }
+        nextChangeOffset = std::numeric_limits<int32_t>::max();
         if (!dispatcher)
             continue;
         switch (change.dispatch)
@@ -355,152 +372,62 @@ void EventQueues::deliverUntil(int32_t lastOffset)
     }
 }
 
-void EventQueues::pushControllers(int32_t sampleOffset, uint8_t channel, const uint8_t* controllers,
-                                  const uint8_t* values, size_t count) noexcept
+// Near the reserve each message needs its own decision.
+void EventQueues::pushControllersOneByOne(int32_t sampleOffset, uint8_t channel,
+                                          const uint8_t* controllers, const uint8_t* values,
+                                          size_t count) noexcept
 {
-    if (blockSize == 0 || count == 0)
-        return;
-    if (outCount + count > kEventCapacity - kPanicReserve)
-    {
-        // Near the reserve each message needs its own decision.
-        MidiEvent event{};
-        event.sampleOffset = sampleOffset;
-        event.channel = channel;
-        event.kind = MidiKind::ControlChange;
-        for (size_t i = 0; i < count; ++i)
-        {
-            event.data1 = controllers[i];
-            event.data2 = values[i];
-            pushOutput(event);
-        }
-        return;
-    }
-    const int32_t offset = std::clamp(sampleOffset, 0, blockSize - 1);
-    if (outCount > 0 && offset < outEvents[outCount - 1].sampleOffset)
-        outOrdered = false;
-    const uint8_t ch = std::min<uint8_t>(channel, 15);
+    MidiEvent event{};
+    event.sampleOffset = sampleOffset;
+    event.channel = channel;
+    event.kind = MidiKind::ControlChange;
     for (size_t i = 0; i < count; ++i)
     {
-        MidiEvent& m = outEvents[outCount + i];
-        m.sampleOffset = offset;
-        m.channel = ch;
-        m.kind = MidiKind::ControlChange;
-        m.data1 = std::min<uint16_t>(controllers[i], 127);
-        m.data2 = std::min<uint16_t>(values[i], 127);
-        m.sequence = static_cast<uint16_t>(outCount + i);
-        m.origin = 1;
+        event.data1 = controllers[i];
+        event.data2 = values[i];
+        pushOutput(event);
     }
-    outCount += count;
 }
 
 void EventQueues::endBlock(ProcessData& data)
 {
     deliverUntil(std::numeric_limits<int32_t>::max());
-    // The block's intake ends here; its storage may serve as the output sort's scratch.
-    inReadIndex = inCount;
-    hostRead = hostCount;
-    pointRead = inCount;
     if (data.outputEvents)
         writeOutputs(data.outputEvents);
+    dropInput();
     outCount = 0;
 }
 
-void EventQueues::sortOutputs() noexcept
+// After the output sort, which takes the key runs as scratch: an empty intake again.
+void EventQueues::dropInput() noexcept
 {
-    // The sequence is the push index, so a sort by offset that keeps push order among equals.
-    uint64_t* keys = inKeys; // the intake is done with by now
-    for (uint64_t i = 0; i < outCount; ++i)
-        keys[i] = orderKey(outEvents[i].sampleOffset, 0, i);
-    sortKeys(keys, outCount);
-    MidiEvent* sorted = inEvents;
-    for (uint64_t i = 0; i < outCount; ++i)
-        sorted[i] = outEvents[keys[i] & 0xFFFF];
-    std::memcpy(outEvents, sorted, outCount * sizeof(MidiEvent));
+    inReadIndex = inCount;
+    hostRead = pointRead = 0;
+    hostKeys[0] = pointKeys[0] = kNoKey;
 }
-
-namespace
-{
-
-// The host's Event for an output event; false for kinds the host list has no form for.
-bool toHostEvent(const MidiEvent& m, Event& e) noexcept
-{
-    std::memset(&e, 0, sizeof(e));
-    e.sampleOffset = m.sampleOffset;
-    const auto channel = static_cast<int16>(m.channel);
-    auto legacy = [&](uint8 number, uint16_t value, uint16_t value2)
-    {
-        e.type = Event::kLegacyMIDICCOutEvent;
-        e.midiCCOut.controlNumber = number;
-        e.midiCCOut.channel = static_cast<int8>(m.channel);
-        e.midiCCOut.value = static_cast<int8>(value);
-        e.midiCCOut.value2 = static_cast<int8>(value2);
-    };
-    // Controllers first and outside the jump table: they are most of what the product sends.
-    if (m.kind == MidiKind::ControlChange)
-    {
-        legacy(static_cast<uint8>(m.data1), m.data2, 0);
-        return true;
-    }
-    // Only the note kinds carry a level; the division is not paid for controllers.
-    auto level = [&m] { return static_cast<float>(m.data2) / 127.0f; };
-    switch (m.kind)
-    {
-    case MidiKind::NoteOff:
-        e.type = Event::kNoteOffEvent;
-        e.noteOff = {channel, static_cast<int16>(m.data1), level(), -1, 0.0f};
-        return true;
-    case MidiKind::NoteOn:
-        e.type = Event::kNoteOnEvent;
-        e.noteOn = {channel, static_cast<int16>(m.data1), 0.0f, level(), 0, -1};
-        return true;
-    case MidiKind::PolyPressure:
-        e.type = Event::kPolyPressureEvent;
-        e.polyPressure = {channel, static_cast<int16>(m.data1), level(), -1};
-        return true;
-    case MidiKind::ProgramChange:
-        legacy(kCtrlProgramChange, m.data1, 0);
-        return true;
-    case MidiKind::ChannelPressure:
-        legacy(kAfterTouch, m.data1, 0);
-        return true;
-    case MidiKind::PitchBend:
-        legacy(kPitchBend, m.data1 & 0x7F, (m.data1 >> 7) & 0x7F);
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 void EventQueues::writeOutputs(IEventList* list)
 {
-    if (!outOrdered)
-        sortOutputs();
-    // Events are built a batch ahead of handing them over: a host that copies an event just
-    // written field by field stalls on every one (the wide loads cannot take the narrow stores'
-    // values from the store buffer).
-    constexpr uint64_t kBatch = 32;
-    Event batch[kBatch];
-    for (uint64_t first = 0; first < outCount; first += kBatch)
+    if (outOrdered)
     {
-        const uint64_t end = std::min(outCount, first + kBatch);
-        uint64_t built = 0;
-        for (uint64_t i = first; i < end; ++i)
-            if (toHostEvent(outEvents[i], batch[built]))
-                ++built;
-        for (uint64_t j = 0; j < built; ++j)
-            list->addEvent(batch[j]);
+        for (uint64_t i = 0; i < outCount; ++i)
+            list->addEvent(outEvents[i]);
+        return;
     }
+    // The index as the key's sequence: a sort by offset that keeps push order among equals.
+    uint64_t* keys = hostKeys; // the block's input is read by now
+    for (uint64_t i = 0; i < outCount; ++i)
+        keys[i] = orderKey(outEvents[i].sampleOffset, 0, i);
+    sortKeys(keys, outCount);
+    for (uint64_t i = 0; i < outCount; ++i)
+        list->addEvent(outEvents[keys[i] & 0xFFFF]);
 }
 
 void EventQueues::runSampleless(ProcessData& data, const InputParam* list, size_t count,
                                 IParamDispatcher* target)
 {
     beginBlock(data, list, count, target);
-    inReadIndex = inCount;
-    hostRead = hostCount;
-    pointRead = inCount;
+    dropInput();
     deliverUntil(std::numeric_limits<int32_t>::max());
     outCount = 0;
 }

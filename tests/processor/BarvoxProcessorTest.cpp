@@ -155,6 +155,31 @@ TEST(DrawbarEngine, everyWheelMessageUsesTheRegistrationOfItsMoment)
     }
 }
 
+// The crossfade called directly with a wheel value no MIDI message carries takes the nearest
+// end: what it remembers as sent is that end's registration, so the end itself sends nothing.
+TEST(DrawbarEngine, wheelValuesBeyondTheRangeCountAsTheNearestEnd)
+{
+    const struct
+    {
+        int wheel;
+        int end;
+    } cases[] = {{300, 127}, {128, 127}, {-40, 0}, {-1, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.wheel);
+        BarvoxHarness h(newBarvox());
+        wheel(h, 0, 127 - c.end);
+        h.run();
+        h.engine->crossfade(0, c.wheel);
+        wheel(h, 3, c.end);
+        h.run();
+        EXPECT_TRUE(h.outputs().empty());
+        wheel(h, 4, 127 - c.end);
+        h.run();
+        EXPECT_EQ(h.outputs().size(), 6u); // drawbars 4' to 1' differ between the manuals
+    }
+}
+
 TEST(DrawbarEngine, firstControllerZeroNeverSendsTheWheelController)
 {
     BarvoxHarness h(newBarvox());
