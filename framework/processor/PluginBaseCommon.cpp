@@ -24,6 +24,18 @@ PluginBaseCommon::PluginBaseCommon() noexcept
         value.store(0.0, std::memory_order_relaxed);
 }
 
+tresult PLUGIN_API PluginBaseCommon::queryInterface(const TUID iid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    if (!iid)
+    {
+        *obj = nullptr;
+        return kInvalidArgument;
+    }
+    return AudioEffect::queryInterface(iid, obj);
+}
+
 tresult PLUGIN_API PluginBaseCommon::initialize(FUnknown* context)
 {
     const tresult result = AudioEffect::initialize(context);
@@ -58,7 +70,17 @@ tresult PLUGIN_API PluginBaseCommon::notify(IMessage* message)
     const char* id = message ? message->getMessageID() : nullptr;
     if (id && std::strcmp(id, kCcMapMessageId) == 0)
         return queues.handleCcMapMessage(message);
+    // The SDK's text-message handler reads the attributes without looking.
+    if (message && !message->getAttributes())
+        return kResultFalse;
     return AudioEffect::notify(message);
+}
+
+tresult PLUGIN_API PluginBaseCommon::getControllerClassId(TUID classId)
+{
+    if (!classId)
+        return kInvalidArgument;
+    return AudioEffect::getControllerClassId(classId);
 }
 
 tresult PLUGIN_API PluginBaseCommon::setActive(TBool state)
