@@ -522,6 +522,16 @@ const std::vector<Row>& rows()
          kResultFalse},
         {"controller setState(null)", [](Plugin& p) { return p.controller->setState(nullptr); },
          kInvalidArgument},
+        {"controller setState(editor state failing half-way): left for the next reader",
+         [](Plugin& p)
+         {
+             IPtr<mfk::host::FailingStream> saved = failingAfter(INT64_MAX);
+             p.controller->getState(saved);
+             IPtr<mfk::host::FailingStream> s = failingAfter(8, saved->content);
+             const tresult r = p.controller->setState(s);
+             return s->position == 0 ? r : kInternalError;
+         },
+         kResultOk},
         {"controller getState(null)", [](Plugin& p) { return p.controller->getState(nullptr); },
          kInvalidArgument},
         {"controller getState(stream failing half-way)",
