@@ -130,6 +130,14 @@ void addParams(Bytes& in, host::ParameterChanges& params, int32 numSamples)
     }
 }
 
+// A note or poly pressure the processor sends: MIDI's own ranges.
+void checkNote(int16 channel, int16 pitch, float level)
+{
+    FUZZ_CHECK(channel >= 0 && channel < 16);
+    FUZZ_CHECK(pitch >= 0 && pitch < 128);
+    FUZZ_CHECK(level >= 0.0f && level <= 1.0f);
+}
+
 void checkOutput(host::ProcessBlock& b, int32 numSamples, Vst::SymbolicSampleSizes size)
 {
     const auto& events = b.outEvents.events();
@@ -143,19 +151,13 @@ void checkOutput(host::ProcessBlock& b, int32 numSamples, Vst::SymbolicSampleSiz
         switch (e.type)
         {
         case Vst::Event::kNoteOnEvent:
-            FUZZ_CHECK(e.noteOn.channel >= 0 && e.noteOn.channel < 16);
-            FUZZ_CHECK(e.noteOn.pitch >= 0 && e.noteOn.pitch < 128);
-            FUZZ_CHECK(e.noteOn.velocity >= 0.0f && e.noteOn.velocity <= 1.0f);
+            checkNote(e.noteOn.channel, e.noteOn.pitch, e.noteOn.velocity);
             break;
         case Vst::Event::kNoteOffEvent:
-            FUZZ_CHECK(e.noteOff.channel >= 0 && e.noteOff.channel < 16);
-            FUZZ_CHECK(e.noteOff.pitch >= 0 && e.noteOff.pitch < 128);
-            FUZZ_CHECK(e.noteOff.velocity >= 0.0f && e.noteOff.velocity <= 1.0f);
+            checkNote(e.noteOff.channel, e.noteOff.pitch, e.noteOff.velocity);
             break;
         case Vst::Event::kPolyPressureEvent:
-            FUZZ_CHECK(e.polyPressure.channel >= 0 && e.polyPressure.channel < 16);
-            FUZZ_CHECK(e.polyPressure.pitch >= 0 && e.polyPressure.pitch < 128);
-            FUZZ_CHECK(e.polyPressure.pressure >= 0.0f && e.polyPressure.pressure <= 1.0f);
+            checkNote(e.polyPressure.channel, e.polyPressure.pitch, e.polyPressure.pressure);
             break;
         case Vst::Event::kLegacyMIDICCOutEvent:
             FUZZ_CHECK(e.midiCCOut.channel >= 0 && e.midiCCOut.channel < 16);
