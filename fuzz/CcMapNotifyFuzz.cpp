@@ -58,6 +58,21 @@ bool expectedOut(int32 offset, const Row& row, Out& out, bool& wheel)
     return true;
 }
 
+struct Rig
+{
+    Rig() : processor(owned(new vxm::barvox::BarvoxProcessor)), block(kBlock)
+    {
+        FUZZ_CHECK(processor->initialize(&hostApp) == kResultOk);
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
+        FUZZ_CHECK(processor->setupProcessing(setup) == kResultOk);
+        FUZZ_CHECK(processor->setActive(true) == kResultOk);
+    }
+
+    Vst::HostApplication hostApp;
+    IPtr<vxm::barvox::BarvoxProcessor> processor;
+    host::ProcessBlock block;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -66,19 +81,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t variant = in.u8();
     const std::vector<uint8_t> rows = in.rest();
 
-    Vst::HostApplication hostApp;
-    IPtr<vxm::barvox::BarvoxProcessor> processor = owned(new vxm::barvox::BarvoxProcessor);
-    FUZZ_CHECK(processor->initialize(&hostApp) == kResultOk);
-    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
-    FUZZ_CHECK(processor->setupProcessing(setup) == kResultOk);
-    FUZZ_CHECK(processor->setActive(true) == kResultOk);
+    // One processor for all inputs (a new one each time made the target slow); an empty map
+    // staged first clears whatever map the input before left, unless this input's replaces it.
+    static Rig rig;
+    Vst::IAudioProcessor* processor = rig.processor;
+    const std::vector<uint8_t> none;
+    mfk::fuzz::BinaryMessage clear(mfk::kCcMapMessageId, mfk::kCcMapRowsAttr, none);
+    FUZZ_CHECK(rig.processor->notify(&clear) == kResultOk);
 
     // Variant 0 is a well-formed message; the others lack the id, the attribute or both.
     const bool rightId = variant % 4 != 1;
     const bool hasRows = variant % 4 != 2;
     mfk::fuzz::BinaryMessage message(rightId ? mfk::kCcMapMessageId : "mfk.other",
                                      hasRows ? mfk::kCcMapRowsAttr : "other", rows);
-    const tresult notified = processor->notify(variant % 4 == 3 ? nullptr : &message);
+    const tresult notified = rig.processor->notify(variant % 4 == 3 ? nullptr : &message);
     const bool staged = variant % 4 == 0;
     FUZZ_CHECK((notified == kResultOk) == staged);
 
@@ -96,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             map[id] = row;
     }
 
-    host::ProcessBlock block(kBlock);
+    host::ProcessBlock& block = rig.block;
+    block.inParams.clear();
+    block.inEvents.clear();
     std::vector<Out> expected;
     bool wheel = false;
     for (size_t k = 0; k < ids.size(); ++k)
@@ -139,8 +157,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::sort(expected.begin(), expected.end());
     std::sort(got.begin(), got.end());
     FUZZ_CHECK(got == expected);
-
-    processor->setActive(false);
-    processor->terminate();
     return 0;
 }
