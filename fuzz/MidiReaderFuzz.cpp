@@ -24,8 +24,10 @@ size_t channelMessageLength(uint8_t status)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The reader takes a path; each fuzzing process has a file of its own.
-    static const std::string path = "/tmp/barvox-fuzz-" + std::to_string(getpid()) + ".mid";
+    // The reader takes a path; each fuzzing process has a file of its own, in memory when it can.
+    static const std::string path =
+        std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/barvox-fuzz-" +
+        std::to_string(getpid()) + ".mid";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
