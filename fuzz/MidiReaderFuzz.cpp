@@ -3,6 +3,7 @@
 #include "MidiSong.h"
 
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -19,6 +20,13 @@ size_t channelMessageLength(uint8_t status)
     const uint8_t high = status & 0xF0;
     return high == 0xC0 || high == 0xD0 ? 2 : 3;
 }
+
+struct ScratchFile
+{
+    ~ScratchFile() { std::remove(path.c_str()); }
+    const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                             "/barvox-fuzz-" + std::to_string(getpid()) + ".mid";
+};
 
 } // namespace
 
