@@ -21,9 +21,9 @@ size_t channelMessageLength(uint8_t status)
     return high == 0xC0 || high == 0xD0 ? 2 : 3;
 }
 
+// libFuzzer ends without running destructors, so the file goes after every read.
 struct ScratchFile
 {
-    ~ScratchFile() { std::remove(path.c_str()); }
     const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
                              "/barvox-fuzz-" + std::to_string(getpid()) + ".mid";
 };
@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MidiSong song;
     std::string error;
     const bool ok = readMidiSong(path, song, error);
+    std::remove(path.c_str());
     if (!ok)
     {
         FUZZ_CHECK(error.rfind(path + ": ", 0) == 0 && error.size() > path.size() + 2);
