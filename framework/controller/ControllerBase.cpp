@@ -93,6 +93,10 @@ tresult PLUGIN_API ControllerBase::queryInterface(const TUID iid, void** obj)
 
 tresult PLUGIN_API ControllerBase::initialize(FUnknown* context)
 {
+    // The SDK refuses a second call only when the first brought a context; without one every
+    // parameter would be registered twice.
+    if (getParameterCount() > 0)
+        return kResultFalse;
     try
     {
         tresult r = EditControllerEx1::initialize(context);

@@ -38,6 +38,10 @@ tresult PLUGIN_API PluginBaseCommon::queryInterface(const TUID iid, void** obj)
 
 tresult PLUGIN_API PluginBaseCommon::initialize(FUnknown* context)
 {
+    // The SDK refuses a second call only when the first brought a context; without one the
+    // buses would be added twice.
+    if (!audioInputs.empty())
+        return kResultFalse;
     const tresult result = AudioEffect::initialize(context);
     if (result != kResultOk)
         return result;

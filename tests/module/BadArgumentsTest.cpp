@@ -299,6 +299,17 @@ const std::vector<Row>& rows()
          kNoInterface},
         {"processor initialize twice", [](Plugin& p) { return p.component->initialize(&p.host); },
          kResultFalse},
+        {"processor initialize twice without a context",
+         [](Plugin& p)
+         {
+             IPtr<Vst::IComponent> fresh = p.module->create<Vst::IComponent>(kProcessorUid);
+             fresh->initialize(nullptr);
+             const tresult r = fresh->initialize(nullptr);
+             const bool once = fresh->getBusCount(Vst::kAudio, Vst::kInput) == 1;
+             fresh->terminate();
+             return once ? r : kInternalError;
+         },
+         kResultFalse},
         {"processor getControllerClassId(null)",
          [](Plugin& p) { return p.component->getControllerClassId(nullptr); }, kInvalidArgument},
         {"processor setIoMode(99)", [](Plugin& p) { return p.component->setIoMode(99); },
@@ -510,6 +521,18 @@ const std::vector<Row>& rows()
          [](Plugin& p) { return p.controller->queryInterface(Vst::IUnitInfo::iid, nullptr); },
          kInvalidArgument},
         {"controller initialize twice", [](Plugin& p) { return p.controller->initialize(&p.host); },
+         kResultFalse},
+        {"controller initialize twice without a context",
+         [](Plugin& p)
+         {
+             IPtr<Vst::IEditController> fresh =
+                 p.module->create<Vst::IEditController>(kControllerUid);
+             fresh->initialize(nullptr);
+             const tresult r = fresh->initialize(nullptr);
+             const bool once = fresh->getParameterCount() == kParameterCount;
+             fresh->terminate();
+             return once ? r : kInternalError;
+         },
          kResultFalse},
         {"controller setComponentState(null)",
          [](Plugin& p) { return p.controller->setComponentState(nullptr); }, kResultFalse},
