@@ -8,6 +8,7 @@ log=${MFK_SETUP_LOG:-$root/build/setup.log}
 
 packages=(
   build-essential cmake pkg-config git
+  clang libclang-rt-14-dev
   juce-modules-source-data
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev libxcb1-dev

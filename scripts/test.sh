@@ -16,6 +16,16 @@ build "$root/build/test"
 build "$root/build/asan" -DMFK_SANITIZE=ON
 # The Windows bundle and its test programs, cross-built with MinGW-w64.
 JOBS=$jobs "$root/scripts/build-win.sh" "$root/build/win"
+# Two clang builds with only their own targets: the fuzz targets (libFuzzer, ASan, UBSan) and
+# the ThreadSanitizer stress test.
+clang_build() { # dir, target, extra cmake args...
+  local dir=$1 target=$2; shift 2
+  CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMFK_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
+  cmake --build "$dir" --target "$target" --parallel "$jobs"
+}
+clang_build "$root/build/tsan" tsan_stress_tests -DMFK_TSAN=ON
+clang_build "$root/build/fuzz" fuzz-all -DMFK_FUZZ=ON
 
 display=:$((90 + RANDOM % 400))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -34,3 +44,7 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 ctest --test-dir "$root/build/asan" --output-on-failure --parallel "$jobs"
 echo "== Windows build under Wine"
 ctest --test-dir "$root/build/win" --output-on-failure
+echo "== ThreadSanitizer build"
+ctest --test-dir "$root/build/tsan" --output-on-failure
+echo "== fuzz targets, short fixed runs"
+ctest --test-dir "$root/build/fuzz" --output-on-failure --parallel "$jobs"

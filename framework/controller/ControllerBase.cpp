@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 
 namespace mfk
 {
@@ -82,12 +83,21 @@ tresult PLUGIN_API ControllerBase::queryInterface(const TUID iid, void** obj)
 {
     if (!obj)
         return kInvalidArgument;
+    if (!iid)
+    {
+        *obj = nullptr;
+        return kInvalidArgument;
+    }
     QUERY_INTERFACE(iid, obj, IMidiMapping::iid, IMidiMapping)
     return EditControllerEx1::queryInterface(iid, obj);
 }
 
 tresult PLUGIN_API ControllerBase::initialize(FUnknown* context)
 {
+    // The SDK refuses a second call only when the first brought a context; without one every
+    // parameter would be registered twice.
+    if (getParameterCount() > 0)
+        return kResultFalse;
     try
     {
         tresult r = EditControllerEx1::initialize(context);
@@ -145,6 +155,14 @@ tresult PLUGIN_API ControllerBase::connect(IConnectionPoint* other)
         // The map goes out again with the next change of a slot; the connection stands.
     }
     return kResultOk;
+}
+
+tresult PLUGIN_API ControllerBase::notify(IMessage* message)
+{
+    // The SDK's text-message handler reads the attributes without looking.
+    if (message && !message->getAttributes())
+        return kResultFalse;
+    return EditControllerEx1::notify(message);
 }
 
 bool ControllerBase::appliesStateEntry(ParamID id, ParamValue value)
@@ -233,6 +251,20 @@ tresult PLUGIN_API ControllerBase::setState(IBStream* state)
     return kResultOk;
 }
 
+tresult PLUGIN_API ControllerBase::getParameterInfo(int32 paramIndex, ParameterInfo& info)
+{
+    if (paramIndex < 0 || paramIndex >= getParameterCount())
+        return kResultFalse;
+    return EditControllerEx1::getParameterInfo(paramIndex, info);
+}
+
+tresult PLUGIN_API ControllerBase::getUnitInfo(int32 unitIndex, UnitInfo& info)
+{
+    if (unitIndex < 0 || unitIndex >= getUnitCount())
+        return kResultFalse;
+    return EditControllerEx1::getUnitInfo(unitIndex, info);
+}
+
 tresult PLUGIN_API ControllerBase::setParamNormalized(ParamID id, ParamValue value)
 {
     const tresult r = EditControllerEx1::setParamNormalized(id, value);
@@ -269,8 +301,10 @@ tresult PLUGIN_API ControllerBase::setParamNormalized(ParamID id, ParamValue val
 tresult PLUGIN_API ControllerBase::getParamStringByValue(ParamID id, ParamValue value,
                                                          String128 string)
 {
-    if (!string)
+    if (!string || std::isnan(value))
         return kInvalidArgument;
+    // The SDK prints the number into the String128 unbounded: 1e300 runs far past its end.
+    value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
     return EditControllerEx1::getParamStringByValue(id, value, string);
 }
 
@@ -279,7 +313,29 @@ tresult PLUGIN_API ControllerBase::getParamValueByString(ParamID id, TChar* stri
 {
     if (!string)
         return kInvalidArgument;
-    return EditControllerEx1::getParamValueByString(id, string, value);
+    ParamValue read = 0;
+    try
+    {
+        const tresult r = EditControllerEx1::getParamValueByString(id, string, read);
+        if (r != kResultOk)
+            return r;
+    }
+    catch (const std::range_error&)
+    {
+        return kResultFalse; // the SDK's UTF-16 conversion refuses a lone surrogate by throwing
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kOutOfMemory;
+    }
+    catch (...)
+    {
+        return kInternalError;
+    }
+    if (std::isnan(read))
+        return kResultFalse;
+    value = read < 0.0 ? 0.0 : (read > 1.0 ? 1.0 : read);
+    return kResultOk;
 }
 
 tresult ControllerBase::performEdit(ParamID id, ParamValue value)

@@ -37,13 +37,18 @@ public:
     // IPluginBase, IConnectionPoint
     tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
     tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint* other) override;
+    tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
 
     // IEditController
     tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
     tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
     tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+    // The SDK's, except that an index out of range is refused instead of thrown about.
+    tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                        Steinberg::Vst::ParameterInfo& info) override;
     tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
-    // The SDK's text conversions, except that a null string is refused instead of used.
+    // The SDK's text conversions, except that a null string or a NaN is refused, values
+    // outside [0, 1] are clamped, and text that is no valid UTF-16 is refused.
     tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue value,
                                              Steinberg::Vst::String128 string) override;
     tresult PLUGIN_API getParamValueByString(ParamID id, Steinberg::Vst::TChar* string,
@@ -52,6 +57,10 @@ public:
     // The SDK's edit report to the host; an edit of a parameter the host is not offered for
     // automation also goes to the processor by message and marks the host's project changed.
     tresult performEdit(ParamID id, ParamValue value) override;
+
+    // IUnitInfo: the SDK's, with the index checked first.
+    tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex,
+                                   Steinberg::Vst::UnitInfo& info) override;
 
     // IMidiMapping
     tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex,

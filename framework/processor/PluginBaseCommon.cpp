@@ -24,8 +24,24 @@ PluginBaseCommon::PluginBaseCommon() noexcept
         value.store(0.0, std::memory_order_relaxed);
 }
 
+tresult PLUGIN_API PluginBaseCommon::queryInterface(const TUID iid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    if (!iid)
+    {
+        *obj = nullptr;
+        return kInvalidArgument;
+    }
+    return AudioEffect::queryInterface(iid, obj);
+}
+
 tresult PLUGIN_API PluginBaseCommon::initialize(FUnknown* context)
 {
+    // The SDK refuses a second call only when the first brought a context; without one the
+    // buses would be added twice.
+    if (!audioInputs.empty())
+        return kResultFalse;
     const tresult result = AudioEffect::initialize(context);
     if (result != kResultOk)
         return result;
@@ -69,7 +85,17 @@ tresult PLUGIN_API PluginBaseCommon::notify(IMessage* message)
         handOver.post(static_cast<size_t>(k));
         return kResultOk;
     }
+    // The SDK's text-message handler reads the attributes without looking.
+    if (message && !message->getAttributes())
+        return kResultFalse;
     return AudioEffect::notify(message);
+}
+
+tresult PLUGIN_API PluginBaseCommon::getControllerClassId(TUID classId)
+{
+    if (!classId)
+        return kInvalidArgument;
+    return AudioEffect::getControllerClassId(classId);
 }
 
 tresult PLUGIN_API PluginBaseCommon::setActive(TBool state)
