@@ -699,6 +699,10 @@ TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
     writeMidi("good.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}, {960, {0x80, 60, 0}}}});
     const std::string good = slurp("good.mid");
     std::ofstream(path("cut.mid"), std::ios::binary) << good.substr(0, good.size() - 7);
+    // A header whose length runs past the end of the file leaves nothing to read after it.
+    std::string longHeader = good;
+    longHeader.replace(4, 4, std::string("\x00\x00\x4D\x06", 4));
+    std::ofstream(path("longheader.mid"), std::ios::binary) << longHeader;
     std::ofstream(path("text.mid"), std::ios::binary) << "these are not MIDI bytes\n";
     writeRaw("nostatus.mid", {{0x00, 0x3C, 0x40}});
     writeRaw("f4.mid", {{0x00, 0xF4, 0x00, 0xFF, 0x2F, 0x00}});
@@ -719,6 +723,7 @@ TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
     const Case cases[] = {
         {{path("missing.mid"), "-o", out}, "missing.mid: cannot open: No such file"},
         {{path("cut.mid"), "-o", out}, "cut.mid: truncated MIDI file"},
+        {{path("longheader.mid"), "-o", out}, "longheader.mid: truncated MIDI file"},
         {{path("nostatus.mid"), "-o", out},
          "nostatus.mid: damaged MIDI file (track 1: a data byte"},
         {{path("f4.mid"), "-o", out},

@@ -276,7 +276,7 @@ bool readMidiSong(const std::string& path, MidiSong& song, std::string& error)
     }
     // Track chunks past the announced count are not part of the song, but their presence is
     // worth telling; whatever follows the last well-formed chunk is left alone.
-    while (b.size() - at >= 8 && bigEndian(b, at + 4, 4) <= b.size() - at - 8)
+    while (at <= b.size() && b.size() - at >= 8 && bigEndian(b, at + 4, 4) <= b.size() - at - 8)
     {
         song.extraTracks += std::memcmp(b.data() + at, "MTrk", 4) == 0;
         at += 8 + bigEndian(b, at + 4, 4);
