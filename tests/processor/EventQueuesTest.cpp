@@ -712,8 +712,11 @@ TEST(EventQueues, ccMapHandOverUnderConcurrentBlocksNeverTearsAMap)
     int torn = 0;
     int blocks = 0;
     bool mapTaken = false; // a busy writer may keep the first map from the audio thread a while
-    while (!stop || blocks < 10)
+    // One block always runs after the writer is seen to stop, so its last map is surely taken
+    // even when every block before lost the race to it.
+    for (bool last = false; !last;)
     {
+        last = stop && blocks >= 10;
         ProcessData& data = t.block.prepare(512);
         t.q->beginBlock(data, nullptr, 0, nullptr);
         MidiEvent e;
