@@ -94,7 +94,7 @@ TEST(CcMapStress, mapsSentWhileBlocksUseThemArriveWhole)
         Paused
     };
     std::atomic<int> phase{Running};
-    std::atomic<int> torn{0}, mapped{0}, changes{0};
+    std::atomic<int> torn{0}, mapped{0}, changes{0}, blocksDone{0};
     int seen[2][128] = {};
 
     std::thread audio(
@@ -135,6 +135,7 @@ TEST(CcMapStress, mapsSentWhileBlocksUseThemArriveWhole)
                         changes.fetch_add(1, std::memory_order_relaxed);
                     lastCc[slot] = cc;
                 }
+                blocksDone.store(b + 1, std::memory_order_relaxed);
             }
             done.store(true, std::memory_order_release);
         });
@@ -145,6 +146,13 @@ TEST(CcMapStress, mapsSentWhileBlocksUseThemArriveWhole)
     int step = 0, pauses = 0;
     while (!done.load(std::memory_order_acquire))
     {
+        // About two map changes a block: enough to overlap every block, and the host's work
+        // stays bounded when both threads share one core.
+        if (step > 2 * blocksDone.load(std::memory_order_relaxed) + 2)
+        {
+            std::this_thread::yield();
+            continue;
+        }
         const int slot = step % 2;
         const auto& ccs = kSlotCcs[slot];
         const int cc = ccs[(step / 2) % ccs.size()];
