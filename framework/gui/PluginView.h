@@ -180,7 +180,7 @@ template <class T> PluginView<T>::~PluginView() noexcept
 template <class T>
 Steinberg::tresult PLUGIN_API PluginView<T>::queryInterface(const Steinberg::TUID iid, void** obj)
 {
-    if (!obj)
+    if (!iid || !obj)
         return Steinberg::kInvalidArgument;
     QUERY_INTERFACE(iid, obj, Steinberg::IPlugViewContentScaleSupport::iid,
                     Steinberg::IPlugViewContentScaleSupport)

@@ -3,8 +3,12 @@
 // ids out of range, null pointers, negative counts, NaN and streams that fail half-way. Each
 // call must answer its usual error result; nothing may throw or crash.
 #include "host/HostKit.h"
+#include "host/PlugFrame.h"
+#include "host/RunLoop.h"
 #include "product/BarvoxIds.h"
 
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -216,6 +220,33 @@ tresult valueOf(Plugin& p, Vst::ParamID id, std::u16string text, double& value)
     value = -1;
     return p.controller->getParamValueByString(id, reinterpret_cast<Vst::TChar*>(text.data()),
                                                value);
+}
+
+// A call on the editor view of the plug-in's controller, made without a window; the view sits in
+// a host frame with a run loop when `inFrame` is set, so that attaching gets as far as the window.
+tresult onView(Plugin& p, const std::function<tresult(IPlugView&)>& call, bool inFrame = false)
+{
+    IPtr<IPlugView> view = owned(p.controller->createView(Vst::ViewType::kEditor));
+    if (!view)
+        return kInternalError;
+    mfk::host::RunLoop loop;
+    mfk::host::PlugFrame frame(&loop);
+    if (inFrame)
+        view->setFrame(&frame);
+    const tresult r = call(*view);
+    view->removed();
+    view->setFrame(nullptr);
+    return r;
+}
+
+tresult scaleView(Plugin& p, float factor)
+{
+    return onView(p,
+                  [factor](IPlugView& v)
+                  {
+                      FUnknownPtr<IPlugViewContentScaleSupport> scale(&v);
+                      return scale ? scale->setContentScaleFactor(factor) : kNoInterface;
+                  });
 }
 
 // For methods that answer no tresult: kResultOk when the answer is the expected one.
@@ -677,6 +708,81 @@ const std::vector<Row>& rows()
         {"controller createView(unknown name)",
          [](Plugin& p) { return expect(p.controller->createView("Editor") == nullptr); },
          kResultOk},
+
+        // The editor view (EditorView, CPluginView, FObject).
+        {"view queryInterface(null iid)",
+         [](Plugin& p)
+         {
+             return onView(p,
+                           [](IPlugView& v)
+                           {
+                               void* obj = nullptr;
+                               return v.queryInterface(nullptr, &obj);
+                           });
+         },
+         kInvalidArgument},
+        {"view queryInterface(iid, null obj)",
+         [](Plugin& p) {
+             return onView(p,
+                           [](IPlugView& v) { return v.queryInterface(IPlugView::iid, nullptr); });
+         },
+         kInvalidArgument},
+        {"view isPlatformTypeSupported(null)",
+         [](Plugin& p)
+         { return onView(p, [](IPlugView& v) { return v.isPlatformTypeSupported(nullptr); }); },
+         kResultFalse},
+        {"view attached(null type)",
+         [](Plugin& p)
+         {
+             return onView(
+                 p, [](IPlugView& v) { return v.attached(nullptr, nullptr); }, true);
+         },
+         kResultFalse},
+        {"view attached(null parent)",
+         [](Plugin& p)
+         {
+             return onView(
+                 p, [](IPlugView& v) { return v.attached(nullptr, kPlatformTypeX11EmbedWindowID); },
+                 true);
+         },
+         kResultFalse},
+        {"view attached(no host frame)",
+         [](Plugin& p)
+         {
+             return onView(p, [](IPlugView& v)
+                           { return v.attached(nullptr, kPlatformTypeX11EmbedWindowID); });
+         },
+         kResultFalse},
+        {"view removed(never attached)",
+         [](Plugin& p) { return onView(p, [](IPlugView& v) { return v.removed(); }); }, kResultOk},
+        {"view getSize(null)",
+         [](Plugin& p) { return onView(p, [](IPlugView& v) { return v.getSize(nullptr); }); },
+         kInvalidArgument},
+        {"view onSize(null)",
+         [](Plugin& p) { return onView(p, [](IPlugView& v) { return v.onSize(nullptr); }); },
+         kResultTrue},
+        {"view checkSizeConstraint(null)",
+         [](Plugin& p)
+         { return onView(p, [](IPlugView& v) { return v.checkSizeConstraint(nullptr); }); },
+         kResultFalse},
+        {"view onWheel(NaN)",
+         [](Plugin& p)
+         {
+             return onView(p, [](IPlugView& v)
+                           { return v.onWheel(std::numeric_limits<float>::quiet_NaN()); });
+         },
+         kResultFalse},
+        {"view onKeyDown(null character, negative codes)",
+         [](Plugin& p) { return onView(p, [](IPlugView& v) { return v.onKeyDown(0, -1, -1); }); },
+         kResultFalse},
+        {"view setContentScaleFactor(NaN)",
+         [](Plugin& p) { return scaleView(p, std::numeric_limits<float>::quiet_NaN()); },
+         kResultFalse},
+        {"view setContentScaleFactor(-1)", [](Plugin& p) { return scaleView(p, -1.f); },
+         kResultFalse},
+        {"view setContentScaleFactor(infinity)",
+         [](Plugin& p) { return scaleView(p, std::numeric_limits<float>::infinity()); },
+         kResultFalse},
 
         // IEditController2.
         {"controller openHelp", [](Plugin& p) { return p.controller2->openHelp(true); },
