@@ -6,6 +6,8 @@
 # run-x: the same for a program that draws (Wine's Direct2D needs an X display), failing plainly
 #        when there is none.
 # stop:  ends the prefix's wineserver (CTest runs it as cleanup, also after failures).
+# once:  one Windows program in a prefix kept between runs (made on first use), its wineserver
+#        stopped afterwards; for build steps. WINE names the wine program to use, if set.
 set -uo pipefail
 action=${1:?action} prefix=${2:?prefix}
 shift 2
@@ -17,7 +19,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 find_tool() { # name: in PATH, else Debian's private folder
   command -v "$1" 2>/dev/null || { [ -x "/usr/lib/wine/$1" ] && echo "/usr/lib/wine/$1"; }
 }
-wine=$(find_tool wine64 || find_tool wine || true)
+wine=${WINE:-$(find_tool wine64 || find_tool wine || true)}
 wineserver=$(find_tool wineserver || true)
 if [ -z "$wine" ] || [ -z "$wineserver" ]; then
   echo "Wine is not installed (no wine64/wine or wineserver found): the Windows tests cannot run." >&2
@@ -57,6 +59,25 @@ run | run-x)
     exit 1
   fi
   timeout 600 "$wine" "$program" "$@"
+  ;;
+once)
+  program=${1:?program}
+  shift
+  if [ ! -f "$prefix/.ready" ]; then
+    mkdir -p "$prefix"
+    if ! timeout 180 "$wine" wineboot --init >"$prefix.start.log" 2>&1; then
+      echo "Wine cannot start on this machine (wineboot failed)." >&2
+      cat "$prefix.start.log" >&2
+      "$wineserver" -k 2>/dev/null
+      exit 1
+    fi
+    touch "$prefix/.ready"
+  fi
+  timeout 300 "$wine" "$program" "$@"
+  status=$?
+  "$wineserver" -k 2>/dev/null
+  "$wineserver" -w 2>/dev/null
+  exit $status
   ;;
 stop)
   "$wineserver" -k 2>/dev/null

@@ -80,16 +80,12 @@ std::vector<std::string> splitCategories(const std::string& text)
     return parts;
 }
 
+// FUID's text, not the raw bytes: Windows keeps a TUID in COM order, and the text must be the
+// same on every platform.
 std::string cidText(const TUID cid)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (int i = 0; i < 16; ++i)
-    {
-        const auto byte = static_cast<unsigned char>(cid[i]);
-        text += digits[byte >> 4];
-        text += digits[byte & 0xF];
-    }
+    char8 text[33] = {};
+    FUID::fromTUID(cid).toString(text);
     return text;
 }
 

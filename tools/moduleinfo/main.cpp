@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 int main(int argc, char** argv)
 {
@@ -26,8 +29,9 @@ int main(int argc, char** argv)
                   << (error.empty() ? "no factory" : error) << "\n";
         return 1;
     }
-    // The module's name is its library's file name without the extension.
-    std::string name = module->path().substr(module->path().rfind('/') + 1);
+    // The module's name is its library's file name without the extension; Windows paths may
+    // mix both separators.
+    std::string name = module->path().substr(module->path().find_last_of("/\\") + 1);
     name = name.substr(0, name.rfind('.'));
     const std::string json = mfk::moduleinfo::moduleInfoJson(*module->factory(), name, argv[2]);
     const std::string partial = output + ".partial";
@@ -42,7 +46,14 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (std::rename(partial.c_str(), output.c_str()) != 0)
+#ifdef _WIN32
+    // The C runtime's rename will not replace an existing file there.
+    const bool replaced =
+        MoveFileExA(partial.c_str(), output.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    const bool replaced = std::rename(partial.c_str(), output.c_str()) == 0;
+#endif
+    if (!replaced)
     {
         std::cerr << "mfk-moduleinfo: cannot replace " << output << "\n";
         std::remove(partial.c_str());
