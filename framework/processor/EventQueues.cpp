@@ -30,6 +30,12 @@ uint16_t toData(float x) noexcept
     return static_cast<uint16_t>(static_cast<int32_t>(x + 0.5f));
 }
 
+// Host pitches are whole numbers already: no round trip through float.
+uint16_t toPitch(int16 pitch) noexcept
+{
+    return static_cast<uint16_t>(pitch > 0 ? pitch : 0);
+}
+
 // A normalized value to a MIDI data value of the given top; NaN counts as 0.
 uint16_t toMidi(double value, uint16_t top) noexcept
 {
@@ -144,8 +150,9 @@ void EventQueues::sortKeys(uint64_t* keys, uint64_t count) noexcept
     std::memcpy(keys, sortScratch, count * sizeof(uint64_t));
 }
 
-void EventQueues::appendInput(int32_t offset, uint8_t channel, MidiKind kind, uint16_t data1,
-                              uint16_t data2, uint8_t origin) noexcept
+// Inline, as addMidiPoint: called for every event, where a call cost about as much as the body.
+inline void EventQueues::appendInput(int32_t offset, uint8_t channel, MidiKind kind, uint16_t data1,
+                                     uint16_t data2, uint8_t origin) noexcept
 {
     const uint64_t index = inCount;
     if (!acceptEvent(index, kind, data1))
@@ -154,9 +161,15 @@ void EventQueues::appendInput(int32_t offset, uint8_t channel, MidiKind kind, ui
         (origin ? hostOrdered : pointsOrdered) = false;
     runLastOffset = offset;
     (origin ? hostKeys[index] : pointKeys[index - hostCount]) = orderKey(offset, origin, index);
-    // Built in registers and stored whole.
-    const MidiEvent m{offset, channel, kind, data1, data2, static_cast<uint16_t>(index), origin};
-    std::memcpy(&inEvents[index], &m, sizeof(m));
+    // Field by field: packing the fields into registers first took twice the instructions.
+    MidiEvent& m = inEvents[index];
+    m.sampleOffset = offset;
+    m.channel = channel;
+    m.kind = kind;
+    m.data1 = data1;
+    m.data2 = data2;
+    m.sequence = static_cast<uint16_t>(index);
+    m.origin = origin;
     inCount = index + 1;
 }
 
@@ -177,19 +190,19 @@ void EventQueues::readEvents(IEventList* list)
         case Event::kNoteOnEvent:
             kind = MidiKind::NoteOn;
             channel = e.noteOn.channel;
-            data1 = toData(e.noteOn.pitch);
+            data1 = toPitch(e.noteOn.pitch);
             data2 = toData(e.noteOn.velocity * 127.0f);
             break;
         case Event::kNoteOffEvent:
             kind = MidiKind::NoteOff;
             channel = e.noteOff.channel;
-            data1 = toData(e.noteOff.pitch);
+            data1 = toPitch(e.noteOff.pitch);
             data2 = toData(e.noteOff.velocity * 127.0f);
             break;
         case Event::kPolyPressureEvent:
             kind = MidiKind::PolyPressure;
             channel = e.polyPressure.channel;
-            data1 = toData(e.polyPressure.pitch);
+            data1 = toPitch(e.polyPressure.pitch);
             data2 = toData(e.polyPressure.pressure * 127.0f);
             break;
         default: // legacy CC echoes, system exclusive and everything else
@@ -295,7 +308,8 @@ void EventQueues::readParamChanges(IParameterChanges* changes)
     }
 }
 
-void EventQueues::addMidiPoint(const QueueTarget& target, int32_t offset, double value) noexcept
+inline void EventQueues::addMidiPoint(const QueueTarget& target, int32_t offset,
+                                      double value) noexcept
 {
     MidiKind kind = MidiKind::ControlChange;
     uint16_t data1 = target.controller, data2 = toMidi(value, 127);

@@ -283,10 +283,16 @@ inline void EventQueues::pushControllers(int32_t sampleOffset, uint8_t channel,
     if (outCount > 0 && offset < outEvents[outCount - 1].sampleOffset)
         outOrdered = false;
     const uint8_t ch = std::min<uint8_t>(channel, 15);
+    // One event made up front and copied: only the number and value differ within the group.
+    Steinberg::Vst::Event first;
+    toController(first, offset, ch, 0, 0, 0);
     Steinberg::Vst::Event* slots = outEvents + outCount; // byte stores would reload a member
     for (size_t i = 0; i < count; ++i)
-        toController(slots[i], offset, ch, std::min<uint8_t>(controllers[i], 127),
-                     std::min<uint8_t>(values[i], 127), 0);
+    {
+        slots[i] = first;
+        slots[i].midiCCOut.controlNumber = std::min<uint8_t>(controllers[i], 127);
+        slots[i].midiCCOut.value = static_cast<Steinberg::int8>(std::min<uint8_t>(values[i], 127));
+    }
     outCount += count;
 }
 
