@@ -332,24 +332,6 @@ CCoord CDrawContext::getStringWidth(UTF8StringPtr pStr)
     return CairoText::textWidth(*state->font, pStr);
 }
 
-void CDrawContext::drawString(UTF8StringPtr string, const CRect& rect, const CHoriTxtAlign hAlign,
-                              bool antialias)
-{
-    if (!string || !*string || !state->font)
-        return;
-    double ascent = 0.;
-    double descent = 0.;
-    CairoText::fontMetrics(*state->font, ascent, descent);
-    CPoint point(rect.left, rect.top + rect.getHeight() / 2. + (ascent - descent) / 2.);
-    if (hAlign != kLeftText)
-    {
-        const double width = getStringWidth(string);
-        point.x =
-            hAlign == kCenterText ? rect.left + (rect.getWidth() - width) / 2. : rect.right - width;
-    }
-    drawString(string, point, antialias);
-}
-
 void CDrawContext::drawString(UTF8StringPtr string, const CPoint& point, bool antialias)
 {
     if (!string || !*string || !state->font || !ready())

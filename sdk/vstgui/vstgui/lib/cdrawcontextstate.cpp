@@ -1,7 +1,9 @@
-// The draw context's state, the same for every back end: colours, line and font settings, the
-// clip and the transform stack, saved states, and the paths it makes.
+// What the draw context does the same for every back end: its state (colours, line and font
+// settings, the clip and the transform stack, saved states), the paths it makes, and where text
+// sits in a rectangle.
 #include "cdrawcontext.h"
 
+#include "platform/common/cairotext.h"
 #include "platform/common/drawcontextstate.h"
 
 #include <algorithm>
@@ -188,6 +190,24 @@ CGraphicsPath* CDrawContext::createRoundRectGraphicsPath(const CRect& size, CCoo
     if (path)
         path->addRoundRect(size, radius);
     return path;
+}
+
+void CDrawContext::drawString(UTF8StringPtr string, const CRect& rect, const CHoriTxtAlign hAlign,
+                              bool antialias)
+{
+    if (!string || !*string || !state->font)
+        return;
+    double ascent = 0.;
+    double descent = 0.;
+    CairoText::fontMetrics(*state->font, ascent, descent);
+    CPoint point(rect.left, rect.top + rect.getHeight() / 2. + (ascent - descent) / 2.);
+    if (hAlign != kLeftText)
+    {
+        const double width = getStringWidth(string);
+        point.x =
+            hAlign == kCenterText ? rect.left + (rect.getWidth() - width) / 2. : rect.right - width;
+    }
+    drawString(string, point, antialias);
 }
 
 } // namespace VSTGUI
