@@ -5,6 +5,7 @@
 #include "framework/core/ParamDef.h"
 #include "framework/gui/ViewRegistry.h"
 #include "framework/gui/controls/Theme.h"
+#include "framework/gui/controls/VectorActionButton.h"
 #include "framework/gui/controls/VectorControlBase.h"
 #include "framework/gui/controls/VectorLabel.h"
 #include "framework/gui/controls/VectorNumberField.h"
@@ -100,6 +101,21 @@ template <class T> struct Frame
         if (it != controls.end())
             controls.erase(it);
     }
+
+    // Runs with every poll of the view, after the bound controls are brought up to date.
+    void onPoll(std::function<void()> action)
+    {
+        registry->pollActions.push_back(std::move(action));
+    }
 };
+
+// Draws button as the chosen one of its group (the primary style) or as an ordinary one;
+// redraws only when that changes, so an idle poll paints nothing.
+inline void showChosen(VectorActionButton* button, bool chosen)
+{
+    const int style = chosen ? VectorActionButton::Primary : VectorActionButton::Secondary;
+    if (button && button->getStyle() != style)
+        button->setStyle(style);
+}
 
 } // namespace mfk::gui

@@ -486,6 +486,8 @@ template <class T> void PluginView<T>::poll()
         if (!detail::sameValue(control->getValue(), shown))
             control->invalid();
     }
+    for (size_t i = 0; i < registry.pollActions.size(); ++i)
+        registry.pollActions[i]();
 }
 
 template <class T> void PluginView<T>::showPage(int n)

@@ -31,6 +31,8 @@ template <class T> struct ViewRegistry
     std::vector<std::unique_ptr<ActionListener>> listeners;
     std::vector<VSTGUI::CViewContainer*> pages; // page number = index + 1
     std::vector<MenuItem> menuItems;
+    // Run by every poll after the bound controls, for what the layout shows of its own.
+    std::vector<std::function<void()>> pollActions;
     // Live only while the build code runs.
     std::vector<std::unique_ptr<Frame<T>>> subFrames;
 };

@@ -9,12 +9,15 @@
 #include "framework/gui/controls/VectorVSlider.h"
 #include "framework/gui/controls/VectorValueText.h"
 #include "product/CcPresets.h"
+#include "product/Registrations.h"
 
 #include "vstgui/lib/events.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -53,6 +56,48 @@ void openSettings(EditorFixture& f)
     ASSERT_EQ(items.front().title, "Settings\u2026");
     items.front().action();
     ASSERT_EQ(f.editor->getCurrentPage(), 1);
+}
+
+void openRegistrations(EditorFixture& f)
+{
+    const auto& items = f.editor->getRegistry().menuItems;
+    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items[1].title, "Registrations\u2026");
+    items[1].action();
+    ASSERT_EQ(f.editor->getCurrentPage(), 2);
+}
+
+// Menu rows as the frame lays them out under the menu button: 22 high, separators 9.
+double menuRowCentre(int row, int separatorsAbove)
+{
+    return 26 + 4 + 22 * (row - separatorsAbove) + 9 * separatorsAbove + 11;
+}
+
+using Positions = std::array<int, kDrawbars>;
+
+void setManualFromHost(EditorFixture& f, int manual, const Positions& p)
+{
+    for (int j = 0; j < kDrawbars; ++j)
+        f.setFromHost((manual ? kParamDrawbarB : kParamDrawbarA) + j, p[j]);
+}
+
+Positions manualOf(EditorFixture& f, int manual)
+{
+    Positions p{};
+    for (int j = 0; j < kDrawbars; ++j)
+        p[j] = static_cast<int>(f.plain((manual ? kParamDrawbarB : kParamDrawbarA) + j));
+    return p;
+}
+
+// "88 8000 000" read digit by digit, spaces skipped.
+Positions digitsOf(const char* notation)
+{
+    Positions p{};
+    int j = 0;
+    for (const char* c = notation; *c && j < kDrawbars; ++c)
+        if (*c != ' ')
+            p[j++] = *c - '0';
+    return p;
 }
 
 bool sameColour(const CColor& a, const CColor& b)
@@ -369,6 +414,169 @@ TEST(BarvoxEditorSettings, rowZeroReadsAFixedZeroAndThePageClosesBackToTheMain)
     EXPECT_EQ(f.editor->getCurrentPage(), 0);
 }
 
+TEST(BarvoxEditorRegistrations, menuOpensThePageInTwoClicksAndTheScalesFollowTheSecondItem)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    const auto& items = f.editor->getRegistry().menuItems;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].title, "Settings\u2026");
+    EXPECT_EQ(items[1].title, "Registrations\u2026");
+
+    f.click(445, 15);
+    f.click(456, menuRowCentre(1, 0));
+    EXPECT_EQ(f.editor->getCurrentPage(), 2);
+    f.click(445, 15); // the page's close button
+    EXPECT_EQ(f.editor->getCurrentPage(), 0);
+
+    // Rows: the two items, a separator, then 100, 150 and 200 %.
+    f.click(445, 15);
+    f.click(456, menuRowCentre(4, 1));
+    EXPECT_EQ(f.editor->getUserScale(), 1.5);
+    EXPECT_EQ(f.controller->editorScale, 1.5);
+    EXPECT_EQ(f.editor->getCurrentPage(), 0);
+}
+
+TEST(BarvoxEditorRegistrations, setButtonsPutExactlyTheirDigitsOnTheirManualOneEditPerChange)
+{
+    // From the default manuals (A 88 8000 000, B 88 8888 888).
+    struct Case
+    {
+        const char* name;
+        int manual;
+        const char* edits;
+    };
+    const Case literal[] = {
+        {"Jazz comping", 0, ""},
+        {"Jazz comping", 1,
+         "B113 P113=0 E113 B114 P114=0 E114 B115 P115=0 E115 B116 P116=0 E116 B117 P117=0 E117 "
+         "B118 P118=0 E118"},
+        {"Stopped flute", 0,
+         "B100 P100=0 E100 B101 P101=0 E101 B102 P102=0.625 E102 B103 P103=0.375 E103 B104 "
+         "P104=0.25 E104"},
+    };
+    for (const auto& c : literal)
+    {
+        EditorFixture f;
+        ASSERT_TRUE(f.ok());
+        openRegistrations(f);
+        size_t k = 0;
+        while (k < kRegistrations.size() && std::string(kRegistrations[k].name) != c.name)
+            ++k;
+        ASSERT_LT(k, kRegistrations.size()) << c.name;
+        clickView(f, f.editor->registrations.setButtons[k][c.manual]);
+        EXPECT_EQ(f.calls(), c.edits) << c.name << " on " << c.manual;
+    }
+
+    // Every registration on either manual, each pressed after the one before: the manual
+    // holds its digits, each changed drawbar is one gesture of its own, the other manual and
+    // the unchanged drawbars hear nothing, and a second press sends nothing.
+    for (int m = 0; m < 2; ++m)
+    {
+        EditorFixture f;
+        ASSERT_TRUE(f.ok());
+        openRegistrations(f);
+        const uint32_t first = m ? kParamDrawbarB : kParamDrawbarA;
+        const Positions other = manualOf(f, 1 - m);
+        for (size_t k = 0; k < kRegistrations.size(); ++k)
+        {
+            const Positions before = manualOf(f, m);
+            const Positions wanted = digitsOf(kRegistrations[k].drawbars);
+            std::string expected;
+            for (int j = 0; j < kDrawbars; ++j)
+                if (wanted[j] != before[j])
+                {
+                    char call[64];
+                    const unsigned id = first + j;
+                    std::snprintf(call, sizeof call, "B%u P%u=%.4g E%u ", id, id, wanted[j] / 8.0,
+                                  id);
+                    expected += call;
+                }
+            if (!expected.empty())
+                expected.pop_back();
+            f.clearCalls();
+            clickView(f, f.editor->registrations.setButtons[k][m]);
+            EXPECT_EQ(f.calls(), expected) << kRegistrations[k].name << " on " << m;
+            EXPECT_EQ(manualOf(f, m), wanted) << kRegistrations[k].name;
+            EXPECT_EQ(manualOf(f, 1 - m), other) << kRegistrations[k].name;
+            f.clearCalls();
+            clickView(f, f.editor->registrations.setButtons[k][m]);
+            EXPECT_EQ(f.calls(), "") << kRegistrations[k].name << " pressed again";
+        }
+    }
+}
+
+TEST(BarvoxEditorRegistrations, theRegistrationAManualHoldsIsMarkedOnItsButtonFromThePoll)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    openRegistrations(f);
+    const auto& buttons = f.editor->registrations.setButtons;
+    const auto chosen = [&](size_t k, int m)
+    { return buttons[k][m]->getStyle() == mfk::gui::VectorActionButton::Primary; };
+    // The defaults: A is "Jazz comping" (row 1), B "Full organ" (row 0); nothing else is.
+    for (size_t k = 0; k < kRegistrations.size(); ++k)
+    {
+        EXPECT_EQ(chosen(k, 0), k == 1) << k;
+        EXPECT_EQ(chosen(k, 1), k == 0) << k;
+    }
+    // Automation puts "Ballad" (row 3) on A; the page shows it once the poll has seen it.
+    setManualFromHost(f, 0, digitsOf(kRegistrations[3].drawbars));
+    EXPECT_TRUE(chosen(1, 0));
+    f.poll();
+    EXPECT_FALSE(chosen(1, 0));
+    EXPECT_TRUE(chosen(3, 0));
+    EXPECT_TRUE(chosen(0, 1));
+    ASSERT_TRUE(f.render("barvox-test-registrations"));
+    EXPECT_TRUE(sameColour(f.off->pixelAt(centreOf(buttons[3][0]) + CPoint(-14, 0)),
+                           mfk::gui::Theme::primaryFill));
+    EXPECT_TRUE(sameColour(f.off->pixelAt(centreOf(buttons[1][0]) + CPoint(-14, 0)),
+                           mfk::gui::Theme::buttonFill));
+}
+
+TEST(BarvoxEditorRegistrations, copiesAndSwapEditOnlyTheDrawbarsThatDiffer)
+{
+    // Manual A at its default 88 8000 000, B at 83 8000 004.
+    const Positions b = {8, 3, 8, 0, 0, 0, 0, 0, 4};
+    const Positions a = {8, 8, 8, 0, 0, 0, 0, 0, 0};
+    struct Case
+    {
+        const char* name;
+        int button; // 0 copy A to B, 1 copy B to A, 2 swap
+        const char* edits;
+        Positions a, b; // afterwards
+    };
+    const Case cases[] = {
+        {"copy A to B", 0, "B111 P111=1 E111 B118 P118=0 E118", a, a},
+        {"copy B to A", 1, "B101 P101=0.375 E101 B108 P108=0.5 E108", b, b},
+        {"swap", 2, "B101 P101=0.375 E101 B108 P108=0.5 E108 B111 P111=1 E111 B118 P118=0 E118", b,
+         a},
+    };
+    for (const auto& c : cases)
+    {
+        EditorFixture f;
+        ASSERT_TRUE(f.ok());
+        setManualFromHost(f, 1, b);
+        openRegistrations(f);
+        auto& page = f.editor->registrations;
+        mfk::gui::VectorActionButton* buttons[] = {page.copyAToB, page.copyBToA, page.swap};
+        clickView(f, buttons[c.button]);
+        EXPECT_EQ(f.calls(), c.edits) << c.name;
+        EXPECT_EQ(manualOf(f, 0), c.a) << c.name;
+        EXPECT_EQ(manualOf(f, 1), c.b) << c.name;
+        // The manuals are equal after a copy: again, it has nothing to do; a swap swaps back.
+        f.clearCalls();
+        clickView(f, buttons[c.button]);
+        if (c.button < 2)
+            EXPECT_EQ(f.calls(), "") << c.name;
+        else
+        {
+            EXPECT_EQ(manualOf(f, 0), a);
+            EXPECT_EQ(manualOf(f, 1), b);
+        }
+    }
+}
+
 // The pictures of the plug-in: both pages at 100 % and 200 %, with a registration on each
 // manual and a few caught drawbars, written to the test image folder.
 TEST(BarvoxEditorPictures, mainAndSettingsPagesAt100And200)
@@ -404,5 +612,9 @@ TEST(BarvoxEditorPictures, mainAndSettingsPagesAt100And200)
         // The page covers the main page: where manual A's 8' track ran is background now.
         EXPECT_TRUE(sameColour(f.off->pixelAt(CPoint(183, 200)), mfk::gui::Theme::background));
         EXPECT_EQ(f.editor->ccPicker->getCC(), 70);
+
+        f.editor->showPage(2);
+        f.poll();
+        ASSERT_TRUE(f.render("barvox-registrations" + suffix));
     }
 }
