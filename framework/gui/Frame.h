@@ -107,6 +107,13 @@ template <class T> struct Frame
     {
         registry->pollActions.push_back(std::move(action));
     }
+
+    // Offers each key-down of key to action before the focus view sees it, wherever the
+    // focus is; the key goes no further when action answers true.
+    void onKey(VSTGUI::VirtualKey key, std::function<bool()> action)
+    {
+        registry->keyActions.push_back({key, std::move(action)});
+    }
 };
 
 // Draws button as the chosen one of its group (the primary style) or as an ordinary one;

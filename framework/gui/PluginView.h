@@ -17,6 +17,7 @@
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/controls/coptionmenu.h"
 #include "vstgui/lib/cvstguitimer.h"
+#include "vstgui/lib/events.h"
 
 #if !defined(_WIN32)
 #include "framework/gui/HostRunLoop.h"
@@ -114,6 +115,20 @@ protected:
         PluginView* view;
     };
 
+    // Hands the frame's keys to the layout's key actions.
+    class KeyHook : public VSTGUI::IKeyboardHook
+    {
+    public:
+        explicit KeyHook(PluginView* view) : view(view) {}
+        void onKeyboardEvent(VSTGUI::KeyboardEvent& event, VSTGUI::CFrame* /*frame*/) override
+        {
+            view->runKeyActions(event);
+        }
+
+    private:
+        PluginView* view;
+    };
+
     T* controller;
     Steinberg::int32 baseWidth = 466;
     Steinberg::int32 baseHeight = 458;
@@ -125,6 +140,7 @@ protected:
     VSTGUI::SharedPointer<VSTGUI::CVSTGUITimer> resizeTimer;
     ViewRegistry registry;
     int32_t currentPage = 0;
+    KeyHook keyHook{this};
 
     // What the scale menu's result r (separators counted) does.
     void onMenuResult(int32_t r);
@@ -132,6 +148,7 @@ protected:
 private:
     Steinberg::ViewRect pixelRect() const;
     void poll();
+    void runKeyActions(VSTGUI::KeyboardEvent& event);
     void switchPage(int n);
     void closePage();
     void cancelResize();
@@ -217,6 +234,7 @@ Steinberg::tresult PLUGIN_API PluginView<T>::attached(void* parent, Steinberg::F
         frame->setBackgroundColor(Theme::background);
         frame->setFocusDrawingEnabled(false);
         frame->enableTooltips(false);
+        frame->registerKeyboardHook(&keyHook);
         registry = ViewRegistry();
         currentPage = 0;
 
@@ -276,7 +294,10 @@ Steinberg::tresult PLUGIN_API PluginView<T>::attached(void* parent, Steinberg::F
         registry.controls.clear();
         registry.pages.clear();
         if (frame)
+        {
+            frame->unregisterKeyboardHook(&keyHook);
             frame->forget();
+        }
         frame = nullptr;
         registry = ViewRegistry();
 #if !defined(_WIN32)
@@ -308,6 +329,7 @@ template <class T> void PluginView<T>::teardown()
     {
         VSTGUI::CFrame* closing = frame;
         frame = nullptr;
+        closing->unregisterKeyboardHook(&keyHook);
         closing->close();
     }
     registry = ViewRegistry();
@@ -488,6 +510,21 @@ template <class T> void PluginView<T>::poll()
     }
     for (size_t i = 0; i < registry.pollActions.size(); ++i)
         registry.pollActions[i]();
+}
+
+template <class T> void PluginView<T>::runKeyActions(VSTGUI::KeyboardEvent& event)
+{
+    if (event.type != VSTGUI::EventType::KeyDown)
+        return;
+    for (size_t i = 0; i < registry.keyActions.size(); ++i)
+    {
+        const KeyAction& k = registry.keyActions[i];
+        if (k.key == event.virt && k.action && k.action())
+        {
+            event.consumed = true;
+            return;
+        }
+    }
 }
 
 template <class T> void PluginView<T>::showPage(int n)

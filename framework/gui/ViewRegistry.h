@@ -6,6 +6,7 @@
 
 #include "vstgui/lib/controls/ccontrol.h"
 #include "vstgui/lib/cviewcontainer.h"
+#include "vstgui/lib/events.h"
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,13 @@ struct MenuItem
     std::function<void()> action;
 };
 
+// What a key-down of key anywhere in the editor does; true when it used the key.
+struct KeyAction
+{
+    VSTGUI::VirtualKey key;
+    std::function<bool()> action;
+};
+
 // Replaced by an empty one on every attach and removal of the view that owns it.
 template <class T> struct ViewRegistry
 {
@@ -33,6 +41,7 @@ template <class T> struct ViewRegistry
     std::vector<MenuItem> menuItems;
     // Run by every poll after the bound controls, for what the layout shows of its own.
     std::vector<std::function<void()>> pollActions;
+    std::vector<KeyAction> keyActions;
     // Live only while the build code runs.
     std::vector<std::unique_ptr<Frame<T>>> subFrames;
 };

@@ -86,6 +86,7 @@ void TestEditor::buildLayout(Frame& f)
 {
     ++builds;
     actions = 0;
+    ups = polls = 0;
     probe = new PaintProbe(f.bounds);
     f.container->addView(probe);
 
@@ -116,6 +117,18 @@ void TestEditor::buildLayout(Frame& f)
     action = f.template add<VectorActionButton>(CRect(220, 100, 320, 130));
     action->setLabel("Action");
     f.addAction(action, [this] { ++actions; });
+    f.onKey(VSTGUI::VirtualKey::Up,
+            [this]
+            {
+                ++ups;
+                return upUsed;
+            });
+    f.onPoll(
+        [this]
+        {
+            ++polls;
+            leftAtPoll = left->getValue();
+        });
 
     Frame& page = f.addPage();
     firstPage = page.container;

@@ -90,6 +90,12 @@ public:
     VectorNumberField* field = nullptr;
     VSTGUI::CViewContainer* firstPage = nullptr;
     int actions = 0;
+    // The Up key action: how often it ran, and whether it uses the key.
+    int ups = 0;
+    bool upUsed = true;
+    // The poll action: how often it ran, and the left slider's value it saw.
+    int polls = 0;
+    float leftAtPoll = -1;
     int builds = 0;
     int opened = 0;
     // Runs inside the menu item's action, before the page is shown.

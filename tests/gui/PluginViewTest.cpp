@@ -335,6 +335,54 @@ TEST(PluginView, the_poll_follows_outside_changes_but_leaves_a_held_control_alon
     EXPECT_FLOAT_EQ(editor->action->getValue(), 0.5f) << "action controls are not polled";
 }
 
+TEST(PluginView, poll_actions_run_on_every_tick_after_the_bound_controls)
+{
+    EditorHost host;
+    TestEditor* editor = host.open();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->polls, 0);
+    host.controller->setParamNormalized(kLeft, 7.0 / 8);
+    host.loop.advance(33);
+    EXPECT_EQ(editor->polls, 1);
+    EXPECT_FLOAT_EQ(editor->leftAtPoll, 7.0f / 8) << "the slider was up to date";
+    host.idle(99);
+    EXPECT_EQ(editor->polls, 4);
+    ASSERT_EQ(host.view->removed(), kResultOk);
+    host.idle(99);
+    EXPECT_EQ(editor->polls, 4);
+}
+
+TEST(PluginView, key_actions_take_their_key_wherever_the_focus_is_and_stop_it_when_used)
+{
+    EditorHost host;
+    TestEditor* editor = host.open();
+    ASSERT_TRUE(editor);
+    const float before = editor->left->getValue();
+    host.click(centreOf(editor->left) + CPoint(0, 200)); // below the slider: no focus
+    EXPECT_TRUE(host.shot->key(VSTGUI::VirtualKey::Up));
+    EXPECT_EQ(editor->ups, 1) << "a key-down runs it, the key-up does not";
+    editor->getFrame()->setFocusView(editor->left);
+    host.controller->log.clear();
+    EXPECT_TRUE(host.shot->key(VSTGUI::VirtualKey::Up));
+    EXPECT_EQ(editor->ups, 2);
+    EXPECT_FLOAT_EQ(editor->left->getValue(), before) << "the focused slider never saw it";
+    EXPECT_TRUE(host.controller->log.empty());
+
+    editor->upUsed = false;
+    EXPECT_TRUE(host.shot->key(VSTGUI::VirtualKey::Up));
+    EXPECT_EQ(editor->ups, 3);
+    EXPECT_NE(editor->left->getValue(), before) << "an unused key travels on to the focus";
+    EXPECT_FALSE(host.controller->log.empty());
+
+    // A second attach hands the keys over once, not once per attach.
+    ASSERT_EQ(host.view->removed(), kResultOk);
+    ASSERT_EQ(host.view->attached(kAnyParent, kPlatformTypeX11EmbedWindowID), kResultOk);
+    host.shot = std::make_unique<OffscreenFrame>(editor->getFrame());
+    editor->upUsed = true;
+    EXPECT_TRUE(host.shot->key(VSTGUI::VirtualKey::Up));
+    EXPECT_EQ(editor->ups, 1) << "the new frame hands its keys over too";
+}
+
 TEST(PluginView, an_idle_editor_invalidates_nothing_and_a_change_only_its_control)
 {
     EditorHost host;

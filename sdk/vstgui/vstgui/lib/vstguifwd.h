@@ -23,6 +23,7 @@ class CBitmap;
 class CView;
 class CViewContainer;
 class CFrame;
+class IKeyboardHook;
 class CControl;
 class IControlListener;
 class CParamDisplay;
