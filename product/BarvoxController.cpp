@@ -2,11 +2,17 @@
 
 #include "product/BarvoxEditor.h"
 #include "product/BarvoxParams.h"
+#include "product/BarvoxSettings.h"
 
 #include <new>
 
 namespace vxm::barvox
 {
+
+BarvoxController::BarvoxController()
+{
+    registerSettingTable(kSettings.data(), kSettings.size());
+}
 
 Steinberg::FUnknown* BarvoxController::createInstance(void* /*context*/)
 {

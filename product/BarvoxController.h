@@ -9,6 +9,8 @@ namespace vxm::barvox
 class BarvoxController : public mfk::ControllerBaseT<BarvoxController>
 {
 public:
+    BarvoxController();
+
     // The factory's creation function: the new controller as its IEditController, or null.
     static Steinberg::FUnknown* createInstance(void* context);
 

@@ -1,6 +1,7 @@
 #include "product/BarvoxProcessor.h"
 
 #include "product/BarvoxIds.h"
+#include "product/BarvoxSettings.h"
 
 #include <algorithm>
 #include <new>
@@ -31,6 +32,7 @@ BarvoxProcessor::BarvoxProcessor() noexcept
       stalePositions((1u << kDrawbars) - 1), rebuiltInBlock(0)
 {
     registerParams(kParams.data(), kParams.size());
+    registerSettings(kSettings.data(), kSettings.size());
     updateCcValues();
     updateSendable();
 }

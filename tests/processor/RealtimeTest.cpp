@@ -2,8 +2,8 @@
 // process call itself is observed; the host side is filled and warmed before it.
 #include "ProcessorHarness.h"
 #include "TestProduct.h"
-#include "framework/core/EditMessage.h"
 #include "framework/processor/EventQueues.h"
+#include "product/BarvoxSettings.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -122,14 +122,10 @@ TEST(ProcessRealtime, barvoxBlocksTouchNoHeapAndNoLock)
         {"settings handed over by message",
          [](BarvoxHarness& h)
          {
-             for (uint32 id : {kParamFirstCc, kParamRangeStart + 3})
-             {
-                 IPtr<IMessage> msg = owned(new HostMessage);
-                 msg->setMessageID(kParamEditMessageId);
-                 msg->getAttributes()->setInt(kParamEditIdAttr, id);
-                 msg->getAttributes()->setFloat(kParamEditValueAttr, 0.25);
-                 EXPECT_EQ(h.connection->notify(msg), kResultOk);
-             }
+             for (uint32 id :
+                  {kParamFirstCc, kParamRangeStart + 3, kSettingMorphCc, kSettingMorphChannel,
+                   kSettingMorphMode, kSettingSendEdits, kSettingDrawbarValues})
+                 EXPECT_EQ(h.sendEdit(id, 0.25), kResultOk);
              busyBlock(h.block);
          },
          512, kSample32},
