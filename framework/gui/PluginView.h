@@ -148,6 +148,7 @@ protected:
 private:
     Steinberg::ViewRect pixelRect() const;
     void poll();
+    void showValue(VSTGUI::CControl* control, float v);
     void runKeyActions(VSTGUI::KeyboardEvent& event);
     void switchPage(int n);
     void closePage();
@@ -291,8 +292,7 @@ Steinberg::tresult PLUGIN_API PluginView<T>::attached(void* parent, Steinberg::F
     {
         pollTimer = nullptr;
         menuButton = nullptr;
-        registry.controls.clear();
-        registry.pages.clear();
+        registry.forgetViews();
         if (frame)
         {
             frame->unregisterKeyboardHook(&keyHook);
@@ -322,8 +322,7 @@ template <class T> void PluginView<T>::teardown()
     }
     cancelResize();
     // The view tree owns these; the lists only go before the views they point at.
-    registry.controls.clear();
-    registry.pages.clear();
+    registry.forgetViews();
     menuButton = nullptr;
     if (frame)
     {
@@ -487,6 +486,18 @@ template <class T> void PluginView<T>::controlEndEdit(VSTGUI::CControl* control)
         controller->endEdit(static_cast<Steinberg::Vst::ParamID>(control->getTag()));
 }
 
+template <class T> void PluginView<T>::showValue(VSTGUI::CControl* control, float v)
+{
+    const float shown = control->getValue();
+    if (detail::sameValue(shown, v))
+        return;
+    control->setValue(v);
+    // A value off the control's step grid snaps to the value already shown: no redraw, or an
+    // idle editor would repaint that control on every poll.
+    if (!detail::sameValue(control->getValue(), shown))
+        control->invalid();
+}
+
 template <class T> void PluginView<T>::poll()
 {
     if (!controller)
@@ -497,17 +508,18 @@ template <class T> void PluginView<T>::poll()
         VSTGUI::CControl* control = registry.controls[i];
         const auto v = static_cast<float>(
             edit->getParamNormalized(static_cast<Steinberg::Vst::ParamID>(control->getTag())));
-        if (control->isEditing())
-            continue;
-        const float shown = control->getValue();
-        if (detail::sameValue(shown, v))
-            continue;
-        control->setValue(v);
-        // A value off the control's step grid snaps to the value already shown: no redraw,
-        // or an idle editor would repaint that control on every poll.
-        if (!detail::sameValue(control->getValue(), shown))
-            control->invalid();
+        if (!control->isEditing())
+            showValue(control, v);
     }
+    for (const SettingControl& s : registry.settingControls)
+    {
+        const SettingDef* def = controller->findSetting(s.id);
+        if (def && !s.control->isEditing())
+            showValue(s.control,
+                      static_cast<float>(settingNormalized(*def, controller->getSetting(s.id))));
+    }
+    for (const SettingChoice& s : registry.settingChoices)
+        showChosen(s.button, controller->getSetting(s.id) == s.plain);
     for (size_t i = 0; i < registry.pollActions.size(); ++i)
         registry.pollActions[i]();
 }
@@ -544,12 +556,16 @@ template <class T> void PluginView<T>::switchPage(int n)
 {
     if (frame && frame->getFocusView())
         frame->setFocusView(nullptr);
-    for (size_t i = 0; i < registry.controls.size(); ++i)
+    const auto commitTyping = [](VSTGUI::CControl* control)
     {
-        auto* field = dynamic_cast<VectorNumberField*>(registry.controls[i]);
+        auto* field = dynamic_cast<VectorNumberField*>(control);
         if (field && field->getPlatformTextEdit())
             field->looseFocus();
-    }
+    };
+    for (size_t i = 0; i < registry.controls.size(); ++i)
+        commitTyping(registry.controls[i]);
+    for (size_t i = 0; i < registry.settingControls.size(); ++i)
+        commitTyping(registry.settingControls[i].control);
     currentPage = n;
     for (size_t i = 0; i < registry.pages.size(); ++i)
         registry.pages[i]->setVisible(static_cast<int>(i) + 1 == n);

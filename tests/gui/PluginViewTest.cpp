@@ -454,6 +454,71 @@ TEST(PluginView, switching_pages_while_typing_commits_the_typed_number)
     EXPECT_EQ(host.controller->log.back(), "end 120");
 }
 
+TEST(PluginView, a_setting_field_shows_the_setting_and_each_change_is_one_set_setting)
+{
+    EditorHost host;
+    TestEditor* editor = host.open();
+    ASSERT_TRUE(editor);
+    VectorNumberField* field = editor->amount;
+    EXPECT_EQ(field->getMinValue(), 0);
+    EXPECT_EQ(field->getMaxValue(), 20);
+    EXPECT_EQ(field->getIntValue(), 5);
+    host.controller->log.clear();
+
+    EXPECT_TRUE(host.shot->wheel(host.shot->toPixels(centreOf(field)), 1));
+    EXPECT_EQ(host.controller->getSetting(kAmount), 6);
+    EXPECT_EQ(host.handler.dirtyTrue, 1u);
+    host.click(centreOf(field));
+    ASSERT_TRUE(field->isTextEditOpen());
+    host.shot->key(VSTGUI::VirtualKey::Back);
+    host.shot->type("35");
+    host.shot->key(VSTGUI::VirtualKey::Return);
+    EXPECT_EQ(host.controller->getSetting(kAmount), 20) << "held to the setting's range";
+    EXPECT_EQ(host.handler.dirtyTrue, 2u);
+    EXPECT_TRUE(host.controller->log.empty()) << "no parameter is edited";
+    EXPECT_TRUE(host.handler.calls.empty());
+
+    // A change from elsewhere (a state, a learned controller) shows within one poll.
+    host.controller->setSetting(kAmount, 3);
+    EXPECT_EQ(field->getIntValue(), 20);
+    host.loop.advance(33);
+    EXPECT_EQ(field->getIntValue(), 3);
+
+    // Typing into it when the page changes commits what was typed.
+    host.click(centreOf(field));
+    host.shot->key(VSTGUI::VirtualKey::Back);
+    host.shot->type("9");
+    editor->showPage(1);
+    EXPECT_EQ(host.controller->getSetting(kAmount), 9);
+}
+
+TEST(PluginView, setting_choices_mark_the_value_held_and_a_press_picks_another)
+{
+    EditorHost host;
+    TestEditor* editor = host.open();
+    ASSERT_TRUE(editor);
+    const auto marked = [&]
+    {
+        std::string out;
+        for (auto* b : editor->modes)
+            out += b->getStyle() == VectorActionButton::Primary ? '*' : '.';
+        return out;
+    };
+    EXPECT_EQ(marked(), "*..");
+    host.click(centreOf(editor->modes[2]));
+    EXPECT_EQ(host.controller->getSetting(kMode), 2);
+    EXPECT_EQ(host.handler.dirtyTrue, 1u);
+    host.loop.advance(33);
+    EXPECT_EQ(marked(), "..*");
+    host.click(centreOf(editor->modes[2]));
+    EXPECT_EQ(host.handler.dirtyTrue, 1u) << "the value held is not set again";
+
+    host.controller->setSetting(kMode, 1);
+    host.loop.advance(33);
+    EXPECT_EQ(marked(), ".*.");
+    EXPECT_TRUE(host.handler.calls.empty());
+}
+
 TEST(PluginView, an_action_control_runs_its_action_and_edits_nothing)
 {
     EditorHost host;
