@@ -184,6 +184,7 @@ void BarvoxEditor::buildSettings(Frame& f)
     }
     ccPicker = f.add<mfk::gui::VectorCCPicker>(CRect(349, 112, 433, 228));
     f.bind(ccPicker, row(kParamFirstCc));
+    settingsExtras.build(f, controller);
 }
 
 void BarvoxEditor::copyInToManual(int manual)

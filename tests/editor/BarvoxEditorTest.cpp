@@ -8,7 +8,9 @@
 #include "framework/gui/controls/VectorNumberField.h"
 #include "framework/gui/controls/VectorVSlider.h"
 #include "framework/gui/controls/VectorValueText.h"
+#include "product/BarvoxSettings.h"
 #include "product/CcPresets.h"
+#include "product/OrganPresets.h"
 #include "product/Registrations.h"
 
 #include "vstgui/lib/events.h"
@@ -573,6 +575,141 @@ TEST(BarvoxEditorRegistrations, copiesAndSwapEditOnlyTheDrawbarsThatDiffer)
         {
             EXPECT_EQ(manualOf(f, 0), a);
             EXPECT_EQ(manualOf(f, 1), b);
+        }
+    }
+}
+
+TEST(BarvoxEditorSettings, organPresetSetsFirstCcStartsAndDrawbarValuesAsOneGroupOfEdits)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    openSettings(f);
+    auto& extras = f.editor->settingsExtras;
+    auto* button = extras.organPresetButtons[0];
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getLabel(), "setBfree");
+    EXPECT_EQ(button->getViewSize(), CRect(186, settingsRow(5), 296, settingsRow(5) + 26));
+    const size_t dirty = f.handler.dirtyTrue;
+    clickView(f, button);
+    EXPECT_EQ(f.calls(), "[ B120 P120=0.5512 E120 B121 P121=0.05556 E121 B122 P122=0.1825 E122 "
+                         "B123 P123=0.3095 E123 B124 P124=0.4365 E124 B125 P125=0.5635 E125 "
+                         "B126 P126=0.6905 E126 B127 P127=0.8175 E127 B128 P128=0.9444 E128 ]");
+    EXPECT_EQ(f.controller->getSetting(kSettingDrawbarValues), kDrawbarValuesInverted);
+    EXPECT_GT(f.handler.dirtyTrue, dirty);
+    EXPECT_EQ(f.plain(kParamFirstCc), 70);
+
+    f.poll();
+    EXPECT_EQ(f.editor->ccPicker->getCC(), 70);
+    for (int i = 0; i < kRangeStarts; ++i)
+        EXPECT_EQ(f.editor->rangeFields[i]->getIntValue(), kOrganPresets[0].starts[i]);
+    EXPECT_EQ(extras.drawbarValuesButtons[1]->getStyle(), mfk::gui::VectorActionButton::Primary);
+    EXPECT_EQ(extras.drawbarValuesButtons[0]->getStyle(), mfk::gui::VectorActionButton::Secondary);
+
+    f.clearCalls();
+    f.editor->settingsExtras.applyOrganPreset(kOrganPresets.size());
+    EXPECT_EQ(f.calls(), "");
+}
+
+TEST(BarvoxEditorSettings, morphAndOrganSettingControlsEditTheSettingsAndNoHostParameter)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t setting;
+        int button;        // 1: press the second choice; -1: type into a field
+        const char* typed; // into the field of the setting
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"switch mode", kSettingMorphMode, 1, nullptr, kMorphSwitch},
+        {"send edits at once", kSettingSendEdits, 1, nullptr, 1},
+        {"127 = in", kSettingDrawbarValues, 1, nullptr, kDrawbarValuesInverted},
+        {"morph CC 11", kSettingMorphCc, -1, "11", 11},
+        {"morph CC held to 127", kSettingMorphCc, -1, "200", 127},
+        {"morph channel 3", kSettingMorphChannel, -1, "3", 3},
+        {"morph channel held to 1", kSettingMorphChannel, -1, "0", 1},
+        {"morph channel held to 16", kSettingMorphChannel, -1, "17", 16},
+    };
+    for (const auto& c : cases)
+    {
+        EditorFixture f;
+        ASSERT_TRUE(f.ok());
+        openSettings(f);
+        auto& extras = f.editor->settingsExtras;
+        if (c.button >= 0)
+        {
+            auto& pair = c.setting == kSettingMorphMode   ? extras.modeButtons
+                         : c.setting == kSettingSendEdits ? extras.sendEditsButtons
+                                                          : extras.drawbarValuesButtons;
+            EXPECT_EQ(pair[0]->getStyle(), mfk::gui::VectorActionButton::Primary) << c.name;
+            clickView(f, pair[c.button]);
+            f.poll();
+            EXPECT_EQ(pair[0]->getStyle(), mfk::gui::VectorActionButton::Secondary) << c.name;
+            EXPECT_EQ(pair[1]->getStyle(), mfk::gui::VectorActionButton::Primary) << c.name;
+        }
+        else
+        {
+            auto* field = c.setting == kSettingMorphCc ? extras.morphCc : extras.morphChannel;
+            clickView(f, field);
+            ASSERT_TRUE(field->isTextEditOpen()) << c.name;
+            for (int i = 0; i < 3; ++i)
+                f.off->key(VSTGUI::VirtualKey::Back);
+            f.type(c.typed);
+            f.off->key(VSTGUI::VirtualKey::Return);
+            EXPECT_EQ(field->getIntValue(), c.expected) << c.name;
+        }
+        EXPECT_EQ(f.controller->getSetting(c.setting), c.expected) << c.name;
+        // A value held to the one there already is no change of the project.
+        const bool changed = c.expected != f.controller->findSetting(c.setting)->defaultValue;
+        EXPECT_EQ(f.handler.dirtyTrue, changed ? 1u : 0u) << c.name;
+        EXPECT_EQ(f.calls(), "") << c.name << ": settings are not host parameters";
+    }
+}
+
+TEST(BarvoxEditorSettings, morphControllerShowsItsNameAndFollowsChangesFromElsewhere)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    openSettings(f);
+    auto& extras = f.editor->settingsExtras;
+    EXPECT_EQ(extras.morphCc->getIntValue(), 1);
+    EXPECT_EQ(extras.morphChannel->getIntValue(), 1);
+    EXPECT_EQ(extras.morphCcName->getText(), "Mod (MSB)");
+    // As a loaded state or a learned controller changes them.
+    f.controller->setSetting(kSettingMorphCc, 11);
+    f.controller->setSetting(kSettingMorphChannel, 3);
+    f.poll();
+    EXPECT_EQ(extras.morphCc->getIntValue(), 11);
+    EXPECT_EQ(extras.morphChannel->getIntValue(), 3);
+    EXPECT_EQ(extras.morphCcName->getText(), "Expr (MSB)");
+    f.controller->setSetting(kSettingMorphCc, 22);
+    f.poll();
+    EXPECT_EQ(extras.morphCcName->getText(), "") << "22 has no name";
+}
+
+TEST(BarvoxEditorSettings, everyControlOfThePageSitsInsideItWithoutTouchingAnother)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    auto* page = f.editor->getRegistry().pages.at(0);
+    std::vector<CRect> controls;
+    page->forEachChild(
+        [&](VSTGUI::CView* v)
+        {
+            if (dynamic_cast<VSTGUI::CControl*>(v))
+                controls.push_back(v->getViewSize());
+        });
+    EXPECT_GE(controls.size(), 8u + 5 + 1 + 2 + 6 + 1);
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        CRect inside = controls[i];
+        inside.bound(CRect(0, 0, 466, 458));
+        EXPECT_EQ(inside, controls[i]) << i;
+        for (size_t j = i + 1; j < controls.size(); ++j)
+        {
+            CRect overlap = controls[i];
+            overlap.bound(controls[j]);
+            EXPECT_TRUE(overlap.isEmpty()) << i << " and " << j;
         }
     }
 }

@@ -102,6 +102,12 @@ std::string EditorFixture::calls() const
         case mfk::host::ComponentHandler::Call::End:
             std::snprintf(buffer, sizeof(buffer), "E%u ", static_cast<unsigned>(c.id));
             break;
+        case mfk::host::ComponentHandler::Call::GroupStart:
+            std::snprintf(buffer, sizeof(buffer), "[ ");
+            break;
+        case mfk::host::ComponentHandler::Call::GroupFinish:
+            std::snprintf(buffer, sizeof(buffer), "] ");
+            break;
         default:
             std::snprintf(buffer, sizeof(buffer), "R%d ", static_cast<int>(c.flags));
             break;

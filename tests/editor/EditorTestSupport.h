@@ -39,7 +39,8 @@ public:
     bool wheel(double x, double y, double delta);
     void type(const std::string& text) { off->type(text); }
 
-    // The handler's calls since the last clear, as "B112 P112=0.625 E112 ...".
+    // The handler's calls since the last clear, as "B112 P112=0.625 E112 ...", a group edit
+    // in "[ ... ]".
     std::string calls() const;
     void clearCalls() { handler.calls.clear(); }
 

@@ -14,9 +14,18 @@ TEST(Registrations, notationIsNineDigitsZeroToEightGroupedTwoFourThree)
     ASSERT_TRUE(parseRegistration("83 8000 045", p));
     EXPECT_EQ(p, (DrawbarPositions{8, 3, 8, 0, 0, 0, 0, 4, 5}));
 
-    const char* refused[] = {"888000000",    "88 8000 00",   "88 8000 0000", "88 8000 009",
-                             "88  8000 000", "88-8000-000",  "88 8000 000 ", " 88 8000 000",
-                             "8 88000 000",  "88 80a0 000",  "",             nullptr};
+    const char* refused[] = {"888000000",
+                             "88 8000 00",
+                             "88 8000 0000",
+                             "88 8000 009",
+                             "88  8000 000",
+                             "88-8000-000",
+                             "88 8000 000 ",
+                             " 88 8000 000",
+                             "8 88000 000",
+                             "88 80a0 000",
+                             "",
+                             nullptr};
     for (const char* text : refused)
     {
         DrawbarPositions out{};
