@@ -51,6 +51,21 @@ void clickView(EditorFixture& f, const VSTGUI::CView* view)
     f.click(c.x, c.y);
 }
 
+// Clicks field open, replaces its number with text and presses Return; false when no text
+// editor opened.
+bool retype(EditorFixture& f, mfk::gui::VectorNumberField* field, const char* text)
+{
+    clickView(f, field);
+    if (!field->isTextEditOpen())
+        return false;
+    // The open editor holds the current number; select-all is not assumed.
+    for (int i = 0; i < 4; ++i)
+        f.off->key(VSTGUI::VirtualKey::Back);
+    f.type(text);
+    f.off->key(VSTGUI::VirtualKey::Return);
+    return true;
+}
+
 void openSettings(EditorFixture& f)
 {
     const auto& items = f.editor->getRegistry().menuItems;
@@ -301,13 +316,7 @@ TEST(BarvoxEditorSettings, typedRangeStartsAreHeldStrictlyBetweenTheirNeighbours
         f.poll();
         auto* field = f.editor->rangeFields[c.field - 1];
         ASSERT_NE(field, nullptr);
-        clickView(f, field);
-        ASSERT_TRUE(field->isTextEditOpen()) << c.name;
-        // The open editor holds the current number; select-all is not assumed.
-        for (int i = 0; i < 4; ++i)
-            f.off->key(VSTGUI::VirtualKey::Back);
-        f.type(c.typed);
-        f.off->key(VSTGUI::VirtualKey::Return);
+        ASSERT_TRUE(retype(f, field, c.typed)) << c.name;
         EXPECT_EQ(f.plain(kParamRangeStart + c.field - 1), c.expected) << c.name;
         const int before = custom ? c.stored[c.field - 1] : defaults[c.field - 1];
         const std::string id = std::to_string(kParamRangeStart + c.field - 1);
@@ -650,12 +659,7 @@ TEST(BarvoxEditorSettings, morphAndOrganSettingControlsEditTheSettingsAndNoHostP
         else
         {
             auto* field = c.setting == kSettingMorphCc ? extras.morphCc : extras.morphChannel;
-            clickView(f, field);
-            ASSERT_TRUE(field->isTextEditOpen()) << c.name;
-            for (int i = 0; i < 3; ++i)
-                f.off->key(VSTGUI::VirtualKey::Back);
-            f.type(c.typed);
-            f.off->key(VSTGUI::VirtualKey::Return);
+            ASSERT_TRUE(retype(f, field, c.typed)) << c.name;
             EXPECT_EQ(field->getIntValue(), c.expected) << c.name;
         }
         EXPECT_EQ(f.controller->getSetting(c.setting), c.expected) << c.name;
