@@ -155,7 +155,8 @@ template <class T> struct Frame
         showChosen(button, controller->getSetting(id) == plain);
     }
 
-    // Runs with every poll of the view, after the bound controls are brought up to date.
+    // Runs at the start of every poll of the view: what it fetches into the controller, the
+    // bound controls show after that same poll.
     void onPoll(std::function<void()> action)
     {
         registry->pollActions.push_back(std::move(action));

@@ -502,6 +502,9 @@ template <class T> void PluginView<T>::poll()
 {
     if (!controller)
         return;
+    // First what the layout fetches or shows of its own, so that the controls show it at once.
+    for (size_t i = 0; i < registry.pollActions.size(); ++i)
+        registry.pollActions[i]();
     auto* edit = static_cast<Steinberg::Vst::IEditController*>(controller);
     for (size_t i = 0; i < registry.controls.size(); ++i)
     {
@@ -520,8 +523,6 @@ template <class T> void PluginView<T>::poll()
     }
     for (const SettingChoice& s : registry.settingChoices)
         showChosen(s.button, controller->getSetting(s.id) == s.plain);
-    for (size_t i = 0; i < registry.pollActions.size(); ++i)
-        registry.pollActions[i]();
 }
 
 template <class T> void PluginView<T>::runKeyActions(VSTGUI::KeyboardEvent& event)

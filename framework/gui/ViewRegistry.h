@@ -56,7 +56,7 @@ template <class T> struct ViewRegistry
     std::vector<std::unique_ptr<ActionListener>> listeners;
     std::vector<VSTGUI::CViewContainer*> pages; // page number = index + 1
     std::vector<MenuItem> menuItems;
-    // Run by every poll after the bound controls, for what the layout shows of its own.
+    // Run by every poll before it brings the bound controls up to date.
     std::vector<std::function<void()>> pollActions;
     std::vector<KeyAction> keyActions;
     // Live only while the build code runs.

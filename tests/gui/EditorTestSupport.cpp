@@ -140,7 +140,10 @@ void TestEditor::buildLayout(Frame& f)
         [this]
         {
             ++polls;
-            leftAtPoll = left->getValue();
+            if (!std::exchange(fetch, false))
+                return;
+            static_cast<Vst::IEditController*>(controller)->setParamNormalized(kRight, 0.5);
+            controller->setSetting(kAmount, 17);
         });
 
     Frame& page = f.addPage();

@@ -107,9 +107,10 @@ public:
     // The Up key action: how often it ran, and whether it uses the key.
     int ups = 0;
     bool upUsed = true;
-    // The poll action: how often it ran, and the left slider's value it saw.
+    // The poll action: how often it ran; when fetch is set, the values it puts into the
+    // controller (right slider, amount setting) as a poll action that fetches them would.
     int polls = 0;
-    float leftAtPoll = -1;
+    bool fetch = false;
     int builds = 0;
     int opened = 0;
     // Runs inside the menu item's action, before the page is shown.

@@ -335,16 +335,17 @@ TEST(PluginView, the_poll_follows_outside_changes_but_leaves_a_held_control_alon
     EXPECT_FLOAT_EQ(editor->action->getValue(), 0.5f) << "action controls are not polled";
 }
 
-TEST(PluginView, poll_actions_run_on_every_tick_after_the_bound_controls)
+TEST(PluginView, poll_actions_run_on_every_tick_and_what_they_fetch_shows_in_that_poll)
 {
     EditorHost host;
     TestEditor* editor = host.open();
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->polls, 0);
-    host.controller->setParamNormalized(kLeft, 7.0 / 8);
+    editor->fetch = true;
     host.loop.advance(33);
     EXPECT_EQ(editor->polls, 1);
-    EXPECT_FLOAT_EQ(editor->leftAtPoll, 7.0f / 8) << "the slider was up to date";
+    EXPECT_FLOAT_EQ(editor->right->getValue(), 0.5f);
+    EXPECT_EQ(editor->amount->getIntValue(), 17);
     host.idle(99);
     EXPECT_EQ(editor->polls, 4);
     ASSERT_EQ(host.view->removed(), kResultOk);
