@@ -4,6 +4,7 @@
 #include "ProcessorHarness.h"
 #include "product/BarvoxIds.h"
 #include "product/BarvoxSettings.h"
+#include "support/SavedState.h"
 
 #include <gtest/gtest.h>
 
@@ -54,17 +55,6 @@ tresult setStateBytes(IComponent* c, std::vector<char> bytes)
 {
     MemoryStream stream(bytes.data(), static_cast<TSize>(bytes.size()));
     return c->setState(&stream);
-}
-
-std::vector<StateEntry> entriesOf(const std::vector<char>& bytes)
-{
-    std::vector<char> copy = bytes;
-    MemoryStream stream(copy.data(), static_cast<TSize>(copy.size()));
-    std::vector<StateEntry> entries(kStateApplyLimit);
-    const StateReadResult read = readState(&stream, entries.data(), entries.size());
-    EXPECT_TRUE(read.valid);
-    entries.resize(read.count);
-    return entries;
 }
 
 // A processor of the release before the settings: the same parameters, no settings.
@@ -258,7 +248,7 @@ TEST(ProcessorState, settingsAwayFromTheirDefaultFollowTheParametersAndOnlyThey)
     ASSERT_EQ(bytes.size(), 336u + 3 * 12);
     EXPECT_TRUE(std::equal(defaults.begin() + 12, defaults.end(), bytes.begin() + 12))
         << "the 27 entries come first, unchanged";
-    const std::vector<StateEntry> entries = entriesOf(bytes);
+    const std::vector<StateEntry> entries = savedEntries(h.component);
     ASSERT_EQ(entries.size(), 30u);
     EXPECT_EQ(entries[27].id, kSettingMorphCc);
     EXPECT_DOUBLE_EQ(entries[27].value, 11.0 / 127);
@@ -317,7 +307,7 @@ TEST(ProcessorState, settingEntriesOutOfRangeCountAsAbsentAndAnEmptyStateKeepsTh
                                                     {kSettingMorphMode, -0.1},
                                                     {kSettingDrawbarValues, 1.0}})),
               kResultOk);
-    const std::vector<StateEntry> entries = entriesOf(stateBytes(h.component));
+    const std::vector<StateEntry> entries = savedEntries(h.component);
     ASSERT_EQ(entries.size(), 28u) << "only the valid setting entry applied";
     EXPECT_EQ(entries[27].id, kSettingDrawbarValues);
 }
