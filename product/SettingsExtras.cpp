@@ -8,6 +8,8 @@
 #include "product/BarvoxParams.h"
 #include "product/BarvoxSettings.h"
 
+#include "vstgui/lib/events.h"
+
 #include <string>
 
 namespace vxm::barvox
@@ -33,6 +35,8 @@ constexpr double kChoicePitch = 50;
 
 // The right column under the first drawbar CC picker, centre 391.
 constexpr double kMorphTop = 246;
+constexpr const char* kLearnLabel = "Learn";
+constexpr const char* kListeningLabel = "Listening\u2026";
 
 mfk::gui::VectorLabel* heading(SettingsExtras::Frame& f, const CRect& r, const char* text)
 {
@@ -101,16 +105,51 @@ void SettingsExtras::build(Frame& f, BarvoxController* c)
     morphChannel->setFontSize(14);
     f.bindSetting(morphChannel, kSettingMorphChannel);
     morphCcName = heading(f, CRect(325, fieldTop + 28, 457, fieldTop + 42), "");
+    learn = f.add<VectorActionButton>(CRect(339, fieldTop + 48, 443, fieldTop + 48 + kRowHeight));
+    learn->setLabel(kLearnLabel);
+    f.addAction(learn, [this] { toggleLearn(); });
+    f.onKey(VSTGUI::VirtualKey::Escape,
+            [this]
+            {
+                if (!controller->isLearning())
+                    return false;
+                controller->cancelLearn();
+                showMorphController();
+                return true;
+            });
+    showMorphController();
+    f.onPoll(
+        [this]
+        {
+            // Only the processor sees the input: while learning, ask it what it has learned.
+            if (controller->isLearning())
+                controller->pollLearn();
+            showMorphController();
+        });
+}
 
-    // The morph controller's conventional name, when it has one.
-    auto showName = [this]
-    {
-        const int cc = controller->getSetting(kSettingMorphCc);
-        const std::string name = mfk::gui::standardCCName(cc);
-        morphCcName->setText(name == "CC " + std::to_string(cc) ? std::string() : name);
-    };
-    showName();
-    f.onPoll(showName);
+void SettingsExtras::toggleLearn()
+{
+    if (!controller)
+        return;
+    if (controller->isLearning())
+        controller->cancelLearn();
+    else
+        controller->startLearn();
+    showMorphController();
+}
+
+void SettingsExtras::showMorphController()
+{
+    const bool listening = controller->isLearning();
+    const char* label = listening ? kListeningLabel : kLearnLabel;
+    if (learn->getLabel() != label)
+        learn->setLabel(label);
+    mfk::gui::showChosen(learn, listening);
+    // The conventional name of the controller, when it has one.
+    const int cc = controller->getSetting(kSettingMorphCc);
+    const std::string name = mfk::gui::standardCCName(cc);
+    morphCcName->setText(name == "CC " + std::to_string(cc) ? std::string() : name);
 }
 
 void SettingsExtras::applyOrganPreset(size_t k)

@@ -28,6 +28,8 @@ struct SettingsExtras
     // "First drawbar CC", "Drawbar values" and the eight range starts of organ preset k as one
     // edit group of the host; k past the table does nothing.
     void applyOrganPreset(size_t k);
+    // Learn of the morph controller: starts listening, or stops when it listens.
+    void toggleLearn();
 
     BarvoxController* controller = nullptr;
     // Into the frame's view tree; valid from one attach to the next removal.
@@ -35,10 +37,15 @@ struct SettingsExtras
     mfk::gui::VectorNumberField* morphCc = nullptr;
     mfk::gui::VectorNumberField* morphChannel = nullptr;
     mfk::gui::VectorLabel* morphCcName = nullptr;
+    mfk::gui::VectorActionButton* learn = nullptr; // lit and "Listening…" while it listens
     // Index: the setting's plain value.
     std::array<mfk::gui::VectorActionButton*, 2> modeButtons{};
     std::array<mfk::gui::VectorActionButton*, 2> sendEditsButtons{};
     std::array<mfk::gui::VectorActionButton*, 2> drawbarValuesButtons{};
+
+private:
+    // The Learn button's state and the morph controller's name, as the controller has them.
+    void showMorphController();
 };
 
 } // namespace vxm::barvox

@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -689,6 +690,83 @@ TEST(BarvoxEditorSettings, morphControllerShowsItsNameAndFollowsChangesFromElsew
     f.controller->setSetting(kSettingMorphCc, 22);
     f.poll();
     EXPECT_EQ(extras.morphCcName->getText(), "") << "22 has no name";
+}
+
+// Learn needs the processor: only it sees the input.
+struct LearnRig
+{
+    bool ok() const { return f.ok() && processor.ok(); }
+    EditorFixture f;
+    test::ProcessorSide processor{f};
+};
+
+TEST(BarvoxEditorSettings, learnListensUntilAControllerArrivesAndShowsItWithinOnePoll)
+{
+    LearnRig rig;
+    ASSERT_TRUE(rig.ok());
+    EditorFixture& f = rig.f;
+    openSettings(f);
+    auto& extras = f.editor->settingsExtras;
+    ASSERT_NE(extras.learn, nullptr);
+    EXPECT_EQ(extras.learn->getLabel(), "Learn");
+    EXPECT_EQ(extras.learn->getStyle(), mfk::gui::VectorActionButton::Secondary);
+
+    clickView(f, extras.learn);
+    EXPECT_TRUE(f.controller->isLearning());
+    EXPECT_EQ(extras.learn->getLabel(), "Listening\u2026");
+    EXPECT_EQ(extras.learn->getStyle(), mfk::gui::VectorActionButton::Primary);
+    f.poll();
+    EXPECT_TRUE(f.controller->isLearning()) << "nothing arrived yet";
+    ASSERT_TRUE(f.render("barvox-test-listening"));
+
+    rig.processor.play(2, 11, 64); // controller 11 on MIDI channel 3
+    f.poll();
+    EXPECT_FALSE(f.controller->isLearning());
+    EXPECT_EQ(extras.morphCc->getIntValue(), 11);
+    EXPECT_EQ(extras.morphChannel->getIntValue(), 3);
+    EXPECT_EQ(extras.morphCcName->getText(), "Expr (MSB)");
+    EXPECT_EQ(extras.learn->getLabel(), "Learn");
+    EXPECT_EQ(extras.learn->getStyle(), mfk::gui::VectorActionButton::Secondary);
+    ASSERT_TRUE(f.render("barvox-test-learned"));
+}
+
+TEST(BarvoxEditorSettings, aSecondPressOrEscapeStopsListeningAndNothingIsLearned)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(EditorFixture&)> cancel;
+    };
+    const Case cases[] = {
+        {"second press", [](EditorFixture& f) { clickView(f, f.editor->settingsExtras.learn); }},
+        {"Escape", [](EditorFixture& f) { EXPECT_TRUE(f.off->key(VSTGUI::VirtualKey::Escape)); }},
+        {"Escape with another control focused",
+         [](EditorFixture& f)
+         {
+             f.editor->getFrame()->setFocusView(f.editor->ccPicker);
+             EXPECT_TRUE(f.off->key(VSTGUI::VirtualKey::Escape));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        LearnRig rig;
+        ASSERT_TRUE(rig.ok());
+        EditorFixture& f = rig.f;
+        openSettings(f);
+        auto& extras = f.editor->settingsExtras;
+        clickView(f, extras.learn);
+        ASSERT_TRUE(f.controller->isLearning()) << c.name;
+        c.cancel(f);
+        EXPECT_FALSE(f.controller->isLearning()) << c.name;
+        EXPECT_EQ(extras.learn->getLabel(), "Learn") << c.name << ": at once, not at the poll";
+        rig.processor.play(2, 11, 64);
+        f.poll();
+        EXPECT_EQ(f.controller->getSetting(kSettingMorphCc), 1) << c.name;
+        EXPECT_EQ(extras.morphCc->getIntValue(), 1) << c.name;
+        EXPECT_EQ(extras.morphChannel->getIntValue(), 1) << c.name;
+        EXPECT_FALSE(f.off->key(VSTGUI::VirtualKey::Escape))
+            << c.name << ": Escape is not taken when nothing listens";
+    }
 }
 
 TEST(BarvoxEditorSettings, everyControlOfThePageSitsInsideItWithoutTouchingAnother)
