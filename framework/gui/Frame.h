@@ -12,8 +12,14 @@
 #include "framework/gui/controls/VectorLabel.h"
 #include "framework/gui/controls/VectorNumberField.h"
 
+#include "vstgui/lib/controls/ccontrol.h"
+#include "vstgui/lib/crect.h"
+#include "vstgui/lib/cviewcontainer.h"
+#include "vstgui/lib/events.h"
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
