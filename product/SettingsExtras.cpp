@@ -1,16 +1,14 @@
 #include "product/SettingsExtras.h"
 
+#include "framework/core/CcNames.h"
 #include "framework/gui/controls/Theme.h"
 #include "framework/gui/controls/VectorActionButton.h"
-#include "framework/gui/controls/VectorCCPicker.h"
 #include "framework/gui/controls/VectorLabel.h"
 #include "framework/gui/controls/VectorNumberField.h"
 #include "product/BarvoxParams.h"
 #include "product/BarvoxSettings.h"
 
 #include "vstgui/lib/events.h"
-
-#include <string>
 
 namespace vxm::barvox
 {
@@ -147,9 +145,8 @@ void SettingsExtras::showMorphController()
         learn->setLabel(label);
     mfk::gui::showChosen(learn, listening);
     // The conventional name of the controller, when it has one.
-    const int cc = controller->getSetting(kSettingMorphCc);
-    const std::string name = mfk::gui::standardCCName(cc);
-    morphCcName->setText(name == "CC " + std::to_string(cc) ? std::string() : name);
+    const char* name = mfk::standardControllerName(controller->getSetting(kSettingMorphCc));
+    morphCcName->setText(name ? name : "");
 }
 
 void SettingsExtras::applyOrganPreset(size_t k)
