@@ -104,12 +104,13 @@ TEST(VstguiFrameEvents, keyboardHooksHearKeysBeforeTheFocusViewNewestFirstUntilO
         std::string name;
         Hook* dropOlder = nullptr;
     };
-    OffscreenFixture f;
+    // The log and the hooks outlive the frame, which the fixture closes with the view focused.
     std::vector<std::string> log;
+    Hook older(&log, "older"), newer(&log, "newer");
+    OffscreenFixture f;
     auto* view = new RecordingView(CRect(0, 0, 10, 10), &log, "v");
     f.frame->addView(view);
     f.frame->setFocusView(view);
-    Hook older(&log, "older"), newer(&log, "newer");
     f.frame->registerKeyboardHook(&older);
     f.frame->registerKeyboardHook(&newer);
     log.clear();
