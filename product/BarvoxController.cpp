@@ -3,6 +3,7 @@
 #include "product/BarvoxEditor.h"
 #include "product/BarvoxParams.h"
 #include "product/BarvoxSettings.h"
+#include "product/BarvoxValueText.h"
 #include "product/MorphLearn.h"
 
 #include <new>
@@ -86,6 +87,17 @@ void BarvoxController::pollLearn()
 {
     if (learning)
         sendLearn(kLearnQuery);
+}
+
+std::string BarvoxController::valueText(const mfk::ParamDef& def, double plain)
+{
+    return barvox::valueText(def, plain);
+}
+
+std::optional<double> BarvoxController::valueFromText(const mfk::ParamDef& def,
+                                                      std::string_view text)
+{
+    return barvox::valueFromText(def, text);
 }
 
 } // namespace vxm::barvox

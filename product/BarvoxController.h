@@ -15,6 +15,9 @@ public:
     static Steinberg::FUnknown* createInstance(void* context);
 
     Steinberg::tresult registerParameters() override;
+    // The product's value text (BarvoxValueText), which its editor shows as well.
+    std::string valueText(const mfk::ParamDef& def, double plain) override;
+    std::optional<double> valueFromText(const mfk::ParamDef& def, std::string_view text) override;
 
     // IConnectionPoint: the processor's answer to Learn; everything else goes to the base.
     Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
