@@ -143,6 +143,23 @@ void BarvoxProcessor::resetOutputs() noexcept
         publishIn(i);
 }
 
+// The morph message first: one compare of channel, kind and controller together.
+inline void BarvoxProcessor::handleEvent(mfk::EventQueues& events, const MidiEvent& event) noexcept
+{
+    if (eventKey(event.channel, event.kind, event.data1) == morphKey)
+    {
+        crossfade(event.sampleOffset, event.data2);
+        return;
+    }
+    const int32_t cc = event.data1;
+    const int32_t index = cc - firstCc;
+    if (event.kind == MidiKind::ControlChange && event.channel == 0 && index >= 0 &&
+        index < kDrawbars && cc <= kMaxCc)
+        catchDrawbar(index, event.data2);
+    else
+        events.pushOutput(event);
+}
+
 // events is the base's own queue object; crossfade pushes into it directly.
 void BarvoxProcessor::processEvents(mfk::EventQueues& events) noexcept
 {
@@ -168,23 +185,6 @@ void BarvoxProcessor::processEvents(mfk::EventQueues& events) noexcept
     while (events.nextEvent(event))
         handleEvent(events, event);
     sendingOpen = false;
-}
-
-// The morph message first: one compare of channel, kind and controller together.
-inline void BarvoxProcessor::handleEvent(mfk::EventQueues& events, const MidiEvent& event) noexcept
-{
-    if (eventKey(event.channel, event.kind, event.data1) == morphKey)
-    {
-        crossfade(event.sampleOffset, event.data2);
-        return;
-    }
-    const int32_t cc = event.data1;
-    const int32_t index = cc - firstCc;
-    if (event.kind == MidiKind::ControlChange && event.channel == 0 && index >= 0 &&
-        index < kDrawbars && cc <= kMaxCc)
-        catchDrawbar(index, event.data2);
-    else
-        events.pushOutput(event);
 }
 
 void BarvoxProcessor::onParam(Vst::ParamID id, double value, int32 offset)

@@ -95,7 +95,8 @@ private:
     // Controller value of each position 0..8 under the current range starts; the crossfade
     // reads it for every drawbar of every wheel message.
     std::array<int32_t, kDrawbars> ccValues;
-    // Nibble masks of the drawbars whose controller can be sent (not above 127, not the wheel).
+    // Nibble masks of the drawbars whose controller can be sent (not above 127, not the morph
+    // controller on MIDI channel 1).
     PackedPositions sendable;
     // All drawbars' crossfaded positions for every wheel value, so that a wheel message costs a
     // lookup. A column whose registration changed is rebuilt at its next wheel message, at most
