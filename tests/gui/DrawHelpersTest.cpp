@@ -3,8 +3,8 @@
 
 #include "GuiTestSupport.h"
 #include "framework/gui/Fonts.h"
-#include "framework/gui/Toolkit.h"
 #include "framework/gui/controls/Theme.h"
+#include "framework/gui/Toolkit.h"
 
 #include "vstgui/lib/cdrawcontext.h"
 

@@ -2,8 +2,8 @@
 // minimal concrete control over the toolkit's control base.
 #pragma once
 
-#include "framework/gui/Fonts.h"
 #include "framework/gui/controls/DrawHelpers.h"
+#include "framework/gui/Fonts.h"
 #include "framework/gui/controls/Theme.h"
 #include "framework/gui/controls/VectorControlBase.h"
 

@@ -1,8 +1,8 @@
 // The control base: quantisation, value text, stepping by keys and wheel, control rectangle and
 // the listener protocol.
 #include "GuiTestSupport.h"
-#include "framework/gui/Toolkit.h"
 #include "framework/gui/controls/Theme.h"
+#include "framework/gui/Toolkit.h"
 
 #include <gtest/gtest.h>
 
