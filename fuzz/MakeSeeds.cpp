@@ -109,6 +109,22 @@ Seed text(const std::string& t)
     return Seed(t.begin(), t.end());
 }
 
+// A value-text input: the parameter's place in the table, a value to show, and UTF-16 text.
+Seed valueText(uint8_t row, double shown, const std::u16string& typed)
+{
+    Seed s{row};
+    uint64_t bits;
+    std::memcpy(&bits, &shown, 8);
+    le32(s, static_cast<uint32_t>(bits));
+    le32(s, static_cast<uint32_t>(bits >> 32));
+    for (char16_t unit : typed)
+    {
+        s.push_back(static_cast<uint8_t>(unit));
+        s.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,6 +147,9 @@ int main(int argc, char** argv)
     put(ps, "short", cat(shortAt30, state(productDefaults(0.75))));
     put(ps, "wrong-code", cat(plain, text("MFKX\1\0\0\0\0\0\0\0")));
     put(ps, "long", cat(plain, state(std::vector<mfk::StateEntry>(200, {100, 0.125}))));
+    put(ps, "settings",
+        cat(plain,
+            state({{100, 0.0}, {140, 11.0 / 127}, {141, 2.0 / 15}, {142, 1.0}, {144, 1.5}})));
 
     // Controller: first byte below 0x80 is the component state, from 0x80 the editor state.
     const fs::path cs = root / "controller_state";
@@ -143,6 +162,9 @@ int main(int argc, char** argv)
 
     // CC map: variant byte, then the rows.
     const fs::path cm = root / "ccmap_notify";
+    put(cs, "component-settings",
+        cat(plain, state({{103, 0.5}, {140, 0.5}, {143, 1.0}, {144, 1.0}})));
+
     put(cm, "catch-rows",
         cat(cat(cat({0}, ccRow(mfk::catchParamId(0, 0), 0, 22)),
                 ccRow(mfk::catchParamId(0, 1), 1, 7)),
@@ -166,6 +188,9 @@ int main(int argc, char** argv)
     put(pc, "setup-state",
         cat({0x40, 0x00, 0, 0x00, 0x01, 200, 0x10, 0x00, 2, 24}, state({{100, 0.0}, {110, 1.0}})));
     put(pc, "ccmap", cat({0x40, 0x00, 3, 16}, cat(ccRow(0x10000, 0, 22), ccRow(0x10001, 1, 1))));
+    // Op 8 edits a setting (id byte, then 140 + n % 6, value byte), op 9 is a learn message.
+    put(pc, "settings", {0x00, 0x02, 8,    0, 0, 200,  8, 0, 2, 100, 9, 1, 4, 1, 0,
+                         0x10, 4,    0x20, 0, 0, 0x20, 0, 1, 1, 50,  0, 0, 0, 0});
     put(pc, "zero-and-over", {0x80, 0x00, 4, 0, 0, 0, 0, 0, 4, 2, 0xFF, 0x1F, 0, 0, 0, 0});
 
     // MIDI files.
@@ -197,5 +222,17 @@ int main(int argc, char** argv)
     put(ro, "starts", text("x.mid\n--dump\n--range-starts=1,16,32,48,64,80,96,112\n"));
     put(ro, "errors", text("x.mid\n--dump\n--first-cc\n128\n"));
     put(ro, "help", text("-h\n"));
+
+    // Value texts: table row (36 a thru parameter, 37 an unknown id), shown value, typed text.
+    const fs::path vt = root / "value_text";
+    put(vt, "drawbar", valueText(0, 1.0, u"8"));
+    put(vt, "first-cc", valueText(18, 22.0 / 127, u" 22 "));
+    put(vt, "cc-name", valueText(18, 7.0 / 127, u"7 Volume (MSB)"));
+    put(vt, "range-start", valueText(20, 0.5, u"200"));
+    put(vt, "in-nothing", valueText(27, 0.0, u"\u2013"));
+    put(vt, "garbage", valueText(27, 1e300, u"2x"));
+    put(vt, "surrogate", valueText(5, -0.5, u"\U0001F600 \xD800"));
+    put(vt, "thru", valueText(36, 0.25, u"0.5"));
+    put(vt, "unknown", valueText(37, 0.5, u"1"));
     return 0;
 }

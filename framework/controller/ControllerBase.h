@@ -6,13 +6,18 @@
 #include "framework/core/MidiIds.h"
 #include "framework/core/ModuleHandle.h"
 #include "framework/core/ParamDef.h"
+#include "framework/core/SettingDef.h"
 #include "framework/gui/Toolkit.h"
+#include "framework/processor/SettingStore.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
 #include <array>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace mfk
 {
@@ -47,8 +52,9 @@ public:
     tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
                                         Steinberg::Vst::ParameterInfo& info) override;
     tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
-    // The SDK's text conversions, except that a null string or a NaN is refused, values
-    // outside [0, 1] are clamped, and text that is no valid UTF-16 is refused.
+    // A parameter registered from a row shows and reads its plain value (valueText and
+    // valueFromText); the others keep the SDK's text. Both refuse a null string or a NaN, clamp
+    // values outside [0, 1] and refuse text that is no valid UTF-16.
     tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue value,
                                              Steinberg::Vst::String128 string) override;
     tresult PLUGIN_API getParamValueByString(ParamID id, Steinberg::Vst::TChar* string,
@@ -74,6 +80,12 @@ public:
     virtual tresult assignMidiController(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                          Steinberg::Vst::CtrlNumber midiControllerNumber,
                                          ParamID& id);
+    // The UTF-8 text of a row's plain value as hosts show it; the base gives plainValueText's.
+    // A product whose editor shows the same values calls one function from both places.
+    virtual std::string valueText(const ParamDef& def, double plain);
+    // The plain value a host's text names for a row (trimmed of white space), or nothing; the
+    // base reads it with plainValueFromText.
+    virtual std::optional<double> valueFromText(const ParamDef& def, std::string_view text);
 
     // Helpers for the product and its editor.
     tresult registerParameterTable(const ParamDef* rows, size_t count);
@@ -84,9 +96,20 @@ public:
     bool sendCcMap();
     void syncCcMap();
 
+    // Settings outside the host's parameters, for the editor (UI thread). getSetting: the plain
+    // value, 0 for an id that is no setting. setSetting: one user edit, held to the setting's
+    // range, handed to the processor by message and marked as a change of the host's project;
+    // kInvalidArgument for an id that is no setting.
+    Steinberg::int32 getSetting(ParamID id) const;
+    tresult setSetting(ParamID id, Steinberg::int32 plain);
+    const SettingDef* findSetting(ParamID id) const;
+
     OBJ_METHODS(ControllerBase, EditControllerEx1)
 
 protected:
+    // The product's settings, registered at construction; false at the first row refused.
+    bool registerSettingTable(const SettingDef* rows, size_t count);
+
     std::array<Steinberg::int32, kCatchSlots> catchCc;
     bool inRestart = false;
     bool restartPending = false;
@@ -97,10 +120,16 @@ public:
 
 protected:
     std::array<Steinberg::int32, kCatchSlots> catchParamId;
+    // The settings' values as the processor's state and the editor's edits leave them.
+    SettingStore settings;
 
 private:
     bool addThruParameters();
+    bool addRowParameter(const Steinberg::Vst::ParameterInfo& info, const ParamDef& def);
+    // The row a parameter was registered from, or null for one made otherwise.
+    const ParamDef* rowOf(ParamID id);
     void handOverEdit(ParamID id, ParamValue value);
+    void sendEditMessage(ParamID id, ParamValue value);
     tresult takeCatchSlot(const ParamDef& def, Steinberg::int32 flags);
     bool appliesStateEntry(ParamID id, ParamValue value);
 };
