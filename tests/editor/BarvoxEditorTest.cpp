@@ -896,6 +896,41 @@ TEST(BarvoxEditorSettings, aSecondPressOrEscapeStopsListeningAndNothingIsLearned
     }
 }
 
+TEST(BarvoxEditorSettings, closingTheEditorWhileListeningStopsLearnAndTheNextControllerIsNotLearned)
+{
+    struct Case
+    {
+        const char* name;
+        bool removed; // else released while still attached
+    };
+    for (const Case& c :
+         {Case{"removed, then released", true}, Case{"released while attached", false}})
+    {
+        LearnRig rig;
+        ASSERT_TRUE(rig.ok());
+        EditorFixture& f = rig.f;
+        openSettings(f);
+        clickView(f, f.editor->settingsExtras.learn);
+        ASSERT_TRUE(f.controller->isLearning()) << c.name;
+
+        f.off.reset();
+        if (c.removed)
+        {
+            EXPECT_EQ(f.view->removed(), Steinberg::kResultOk) << c.name;
+        }
+        f.editor = nullptr;
+        f.view = nullptr;
+        EXPECT_FALSE(f.controller->isLearning()) << c.name;
+
+        // Controller 11 on MIDI channel 3 passes through; the wheel still morphs (manual B's
+        // nine drawbars out at its top).
+        EXPECT_TRUE(rig.processor.play(2, 11, 64).empty()) << c.name;
+        EXPECT_EQ(rig.processor.play(0, 1, 127).size(), 9u) << c.name;
+        EXPECT_EQ(f.controller->getSetting(kSettingMorphCc), 1) << c.name;
+        EXPECT_EQ(f.controller->getSetting(kSettingMorphChannel), 1) << c.name;
+    }
+}
+
 TEST(BarvoxEditorSettings, everyControlOfThePageSitsInsideItWithoutTouchingAnother)
 {
     EditorFixture f;
