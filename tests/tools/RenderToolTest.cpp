@@ -134,6 +134,26 @@ protected:
         std::ofstream(path(name), std::ios::binary) << f;
     }
 
+    // A format-0 file of count notes, one a pulse, each ended on the next pulse: four bytes a
+    // message, as a long performance file has them.
+    void writeNotes(const std::string& name, uint32_t count)
+    {
+        std::string t;
+        t.reserve(8 * size_t{count} + 4);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const char pitch = char(i % 128), channel = char(i / 128 % 16);
+            t += {0, char(0x90 | channel), pitch, 100};
+            t += {1, char(0x80 | channel), pitch, 0};
+        }
+        t += {0, char(0xFF), 0x2F, 0};
+        std::string f = "MThd";
+        f += std::string("\0\0\0\6\0\0\0\1\x01\xE0MTrk", 14);
+        for (int i = 3; i >= 0; --i)
+            f += char((t.size() >> (8 * i)) & 0xFF);
+        std::ofstream(path(name), std::ios::binary) << f << t;
+    }
+
     // The chunk data of a track of events in time order, ended by an end of track.
     static Bytes trackBytes(const Track& events)
     {
@@ -171,6 +191,15 @@ protected:
               slurp("stderr.txt")};
         std::remove(path("stdout.txt").c_str());
         std::remove(path("stderr.txt").c_str());
+        return r;
+    }
+
+    // A bash script, for what sh cannot say (process substitution), with the program as $R.
+    Run runScript(const std::string& script)
+    {
+        std::ofstream(path("script.sh")) << "R='" << BARVOX_RENDER << "'\n" << script << "\n";
+        const Run r = run({path("script.sh")}, "bash");
+        std::remove(path("script.sh").c_str());
         return r;
     }
 
@@ -694,6 +723,67 @@ TEST_F(RenderTool, withoutTheBuildsBundleTheInstalledOneIsUsedAndNamed)
     EXPECT_EQ(r.err.find("installed"), std::string::npos) << r.err;
 }
 
+TEST_F(RenderTool, aPipeIsReadAsAFileIsButNoFurtherThanAMidiFileCanReach)
+{
+    writeMidi("in.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}, {960, {0x80, 60, 0}}}});
+    const Track expected = render();
+    std::remove(path("out.mid").c_str());
+    Run r = runScript("\"$R\" <(cat '" + path("in.mid") + "') -o '" + path("out.mid") + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readMidi("out.mid"), expected);
+    const std::set<std::string> before = files();
+
+    struct Case
+    {
+        const char* what;
+        std::string source; // the command whose output the program reads
+        const char* message;
+    };
+    // A header announcing one track, then a chunk of another type of the largest length: what
+    // follows it can only be more of the same, so it is read until the bound.
+    const std::string endless =
+        "{ printf 'MThd\\0\\0\\0\\6\\0\\0\\0\\1\\1\\340XFIL\\377\\377\\377\\377'; "
+        "cat /dev/zero; }";
+    const Case cases[] = {
+        {"zeros", "cat /dev/zero", "not a MIDI file (it does not start with a MThd header)"},
+        {"a header and endless chunks", endless,
+         "larger than a MIDI file can be (more than 4294967296 bytes)"},
+    };
+    for (const Case& c : cases)
+    {
+        r = runScript("\"$R\" <(" + c.source + ") -o '" + path("out.mid") + "'");
+        EXPECT_EQ(r.exitCode, 1) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(files(), before) << c.what;
+    }
+}
+
+TEST_F(RenderTool, aLongSongNeedsMemoryForItsEventsOnlyAndRunningOutIsOneMessage)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+    // 200 MB of address space: the program and the bundle take about 60 MB, a million notes
+    // (two million messages in and out) take 40 MB more; eight million cannot fit.
+    const std::string limit = "ulimit -v 200000;";
+    writeNotes("in.mid", 1000000);
+    Run r = run({path("in.mid"), "-o", path("out.mid")}, BARVOX_RENDER, limit);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The notes pass through, and the writer writes them as they came.
+    EXPECT_TRUE(slurp("out.mid") == slurp("in.mid"));
+
+    writeNotes("in.mid", 8000000);
+    std::remove(path("out.mid").c_str());
+    const std::set<std::string> before = files();
+    r = run({path("in.mid"), "-o", path("out.mid")}, BARVOX_RENDER, limit);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("in.mid: out of memory"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(files(), before);
+#endif
+}
+
 TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
 {
     writeMidi("good.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}, {960, {0x80, 60, 0}}}});
@@ -712,6 +802,7 @@ TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
     std::system(("mkdir -p '" + path("fake.vst3/Contents/x86_64-linux") + "' && echo x > '" +
                  path("fake.vst3/Contents/x86_64-linux/fake.so") + "'")
                     .c_str());
+    ASSERT_EQ(mkdir(path("folder").c_str(), 0700), 0);
     const std::set<std::string> before = files();
 
     struct Case
@@ -745,6 +836,8 @@ TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
         {{path("good.mid"), "-o", out, "--rate", "0"}, "--rate '0'"},
         {{path("good.mid"), "-o", out, "--frobnicate"}, "unknown option '--frobnicate'"},
         {{path("good.mid")}, "no output given"},
+        {{path("folder"), "-o", out}, "folder: is a directory, not a file"},
+        {{"/dev/zero", "-o", out}, "/dev/zero: is a device, not a file"},
     };
     for (const Case& c : cases)
     {

@@ -21,7 +21,7 @@ namespace
 constexpr int kSlots = 8;
 std::atomic<const char*> pendingTemps[kSlots];
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
+constexpr size_t kBufferBytes = size_t{1} << 16;
 extern "C" void removeTempsAndRaise(int signal)
 {
     for (std::atomic<const char*>& slot : pendingTemps)
@@ -29,6 +29,12 @@ extern "C" void removeTempsAndRaise(int signal)
             ::unlink(temp);
     // The handler was reset on entry, so the signal now ends the program with its usual status.
     ::raise(signal);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 } // namespace
@@ -58,6 +64,8 @@ AtomicFile::AtomicFile(std::string finalPath) : path(std::move(finalPath)) {}
 
 AtomicFile::~AtomicFile()
 {
+    if (fd >= 0)
+        ::close(fd);
     if (!temp.empty() && !committed)
         ::unlink(temp.c_str());
     forget();
@@ -70,19 +78,23 @@ void AtomicFile::forget()
     slot = -1;
 }
 
+std::string AtomicFile::failure(const char* what, int error) const
+{
+    return path + ": " + what + ": " + std::strerror(error);
+}
+
 bool AtomicFile::create(std::string& error)
 {
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string pattern = dir + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
+    buffer.reserve(kBufferBytes);
+    target = path;
+    const std::string folder = folderOf(target);
+    std::string pattern = folder + "." + target.substr(folder.size()) + ".XXXXXX";
+    fd = ::mkstemp(pattern.data());
     if (fd < 0)
     {
-        error = path + ": cannot create: " + std::strerror(errno);
+        error = failure("cannot create", errno);
         return false;
     }
-    ::close(fd);
     temp = pattern;
     for (int i = 0; i < kSlots && slot < 0; ++i)
     {
@@ -93,26 +105,65 @@ bool AtomicFile::create(std::string& error)
     // mkstemp makes the file private; the result should carry the usual permissions.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::chmod(temp.c_str(), 0666 & ~mask);
+    ::fchmod(fd, 0666 & ~mask);
     return true;
+}
+
+bool AtomicFile::flush()
+{
+    size_t done = 0;
+    while (writeError == 0 && done < buffer.size())
+    {
+        const ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            writeError = errno;
+        else if (n == 0)
+            writeError = EIO;
+    }
+    buffer.clear();
+    return writeError == 0;
+}
+
+void AtomicFile::write(const uint8_t* data, size_t size)
+{
+    if (writeError != 0 || fd < 0)
+        return;
+    if (buffer.size() + size > kBufferBytes)
+        flush();
+    if (size >= kBufferBytes)
+    {
+        buffer.assign(data, data + size);
+        flush();
+        return;
+    }
+    buffer.insert(buffer.end(), data, data + size);
 }
 
 bool AtomicFile::writeAll(const void* data, size_t size, std::string& error)
 {
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    bool ok = f && std::fwrite(data, 1, size, f) == size;
-    if (f && std::fclose(f) != 0)
-        ok = false;
-    if (!ok)
-        error = path + ": cannot write: " + std::strerror(errno);
-    return ok;
+    write(static_cast<const uint8_t*>(data), size);
+    if (!flush())
+    {
+        error = failure("cannot write", writeError);
+        return false;
+    }
+    return true;
 }
 
 bool AtomicFile::commit(std::string& error)
 {
-    if (std::rename(temp.c_str(), path.c_str()) != 0)
+    flush();
+    const int closed = ::close(fd);
+    fd = -1;
+    if (writeError == 0 && closed != 0)
+        writeError = errno;
+    if (writeError == 0 && !temp.empty() && std::rename(temp.c_str(), target.c_str()) != 0)
+        writeError = errno;
+    if (writeError != 0)
     {
-        error = path + ": cannot write: " + std::strerror(errno);
+        error = failure("cannot write", writeError);
         return false;
     }
     committed = true;

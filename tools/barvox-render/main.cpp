@@ -2,6 +2,7 @@
 // prints what the plug-in sends on.
 #include "AtomicFile.h"
 #include "EventText.h"
+#include "InputFile.h"
 #include "MidiSong.h"
 #include "Options.h"
 #include "PluginHost.h"
@@ -9,16 +10,15 @@
 
 #include "product/BarvoxParams.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <new>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef BARVOX_DEFAULT_BUNDLE
@@ -47,23 +47,13 @@ namespace
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+// What a state can be: the plug-in gets it through a memory stream of 32-bit size.
+constexpr uint64_t kMaxStateBytes = INT32_MAX;
 
 int fail(const std::string& message, int code = kFailed)
 {
     std::fprintf(stderr, "barvox-render: %s\n", message.c_str());
     return code;
-}
-
-bool readFile(const std::string& path, std::vector<char>& bytes, std::string& error)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        error = path + ": cannot open: " + std::strerror(errno);
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
 }
 
 // The options' settings as normalized parameter values, in table order.
@@ -97,12 +87,12 @@ std::vector<std::pair<Steinberg::Vst::ParamID, double>> settingsOf(const Options
 
 // Drawbar controllers leave on MIDI channel 1 on the nine numbers from "First drawbar CC";
 // incoming ones there are caught, so every such output controller is the engine's.
-size_t countDrawbarControllers(const std::vector<RenderedEvent>& events, int firstCc)
+size_t countDrawbarControllers(const std::vector<ChannelMessage>& events, int firstCc)
 {
     size_t n = 0;
-    for (const RenderedEvent& e : events)
+    for (const ChannelMessage& e : events)
     {
-        if (e.bytes.size() != 3 || e.bytes[0] != 0xB0)
+        if (e.bytes[0] != 0xB0)
             continue;
         const int cc = e.bytes[1];
         n += cc != 1 && cc >= firstCc && cc < firstCc + kDrawbars;
@@ -124,38 +114,42 @@ std::string installedBundle()
 
 // The output track: the input's tempo and time signatures, then the plug-in's events, ordered
 // by time with the timing first at equal times.
-std::vector<MidiMessage> outputTrack(const MidiSong& song, const std::vector<RenderedEvent>& out)
+EventSequence outputTrack(const MidiSong& song, const std::vector<ChannelMessage>& out)
 {
-    std::vector<MidiMessage> track;
-    track.reserve(song.timing.size() + out.size());
-    size_t t = 0;
-    for (const RenderedEvent& e : out)
+    return [&song, &out](const EventVisitor& visit)
     {
-        while (t < song.timing.size() && song.timing[t].pulse <= e.pulse)
-            track.push_back(song.timing[t++]);
-        track.push_back({e.pulse, e.bytes});
-    }
-    while (t < song.timing.size())
-        track.push_back(song.timing[t++]);
-    return track;
+        size_t t = 0;
+        auto timingUntil = [&](int64_t pulse)
+        {
+            for (; t < song.timing.size() && song.timing[t].pulse <= pulse; ++t)
+                visit(song.timing[t].pulse, song.timing[t].bytes, song.timing[t].size);
+        };
+        for (const ChannelMessage& e : out)
+        {
+            timingUntil(e.pulse);
+            visit(e.pulse, e.bytes, e.size());
+        }
+        timingUntil(INT64_MAX);
+    };
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+void dump(const std::vector<ChannelMessage>& out, const TempoMap& tempo, int sampleRate)
 {
-    const auto started = std::chrono::steady_clock::now();
-    AtomicFile::removeTemporariesOnSignals();
-    const std::string bundleDefault = BARVOX_DEFAULT_BUNDLE;
-    Options options;
-    std::string error;
-    if (!parseOptions(argc, argv, bundleDefault, options, error))
-        return fail(error, kUsage);
-    if (options.help)
+    static char buffer[1 << 20];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    char line[kDumpLineBytes];
+    for (const ChannelMessage& e : out)
     {
-        std::fputs(usageText(bundleDefault).c_str(), stdout);
-        return 0;
+        const double seconds = static_cast<double>(tempo.sampleAt(e.pulse)) / sampleRate;
+        std::fwrite(line, 1, dumpLine(line, e.pulse, seconds, e.bytes, e.size()), stdout);
     }
+    std::fflush(stdout);
+}
+
+int renderFile(Options& options, const std::string& bundleDefault,
+               std::chrono::steady_clock::time_point started)
+{
+    std::string error;
     // Without --bundle, a build tree that is gone leaves the installed bundle.
     std::string fellBackFrom;
     if (options.bundle == bundleDefault && !PluginHost::isBundle(bundleDefault))
@@ -168,6 +162,16 @@ int main(int argc, char** argv)
         fellBackFrom = bundleDefault;
         options.bundle = installed;
     }
+
+    // What the inputs are, before anything is written: a directory or a device is no file.
+    struct stat input
+    {
+    }, state{};
+    if (!InputFile::inspect(options.input, input, error))
+        return fail(error);
+    const bool withState = !options.statePath.empty();
+    if (withState && !InputFile::inspect(options.statePath, state, error))
+        return fail(error);
 
     // Claim the output names first, so that an unwritable folder fails before the render.
     std::unique_ptr<AtomicFile> outFile, stateFile;
@@ -187,41 +191,44 @@ int main(int argc, char** argv)
     MidiSong song;
     if (!readMidiSong(options.input, song, error))
         return fail(error);
-    std::vector<char> state;
-    if (!options.statePath.empty() && !readFile(options.statePath, state, error))
-        return fail(error);
-
-    PluginHost host;
-    if (!host.open(options.bundle, error))
-        return fail(error);
-    if (!options.statePath.empty())
+    std::vector<uint8_t> stateBytes;
+    if (withState)
     {
-        if (!host.loadState(state, error))
-            return fail(options.statePath + ": " + error);
+        InputFile file;
+        if (!file.open(options.statePath, kMaxStateBytes, "a processor state", error) ||
+            !file.readAll(stateBytes, error))
+            return fail(error);
     }
+
     const auto settings = settingsOf(options);
-    for (const auto& [id, value] : settings)
-        host.setControllerParam(id, value);
-    if (!host.start(options.sampleRate, options.blockSize, error))
+    auto prepare = [&](PluginHost& host, std::string& why)
+    {
+        if (!host.open(options.bundle, why))
+            return false;
+        if (withState && !host.loadState(stateBytes, why))
+        {
+            why = options.statePath + ": " + why;
+            return false;
+        }
+        for (const auto& [id, value] : settings)
+            host.setControllerParam(id, value);
+        return host.start(options.sampleRate, options.blockSize, why);
+    };
+    PluginHost host;
+    if (!prepare(host, error))
         return fail(error);
 
     Renderer renderer(host, song, options.sampleRate, options.blockSize);
     renderer.setInitialChanges(settings);
     renderer.run();
-    const std::vector<RenderedEvent>& out = renderer.output();
+    const std::vector<ChannelMessage>& out = renderer.output();
     // The controller's parameters hold normalized values only; the table gives the plain one.
     const int firstCc =
         mfk::plainFromNormalized(*findParam(kParamFirstCc), host.controllerValue(kParamFirstCc));
 
-    if (outFile)
-    {
-        std::vector<uint8_t> bytes;
-        if (!encodeMidiSong(song.pulsesPerQuarter, outputTrack(song, out), song.lengthPulses, bytes,
-                            error))
-            return fail(options.output + ": " + error);
-        if (!outFile->writeAll(bytes.data(), bytes.size(), error))
-            return fail(error);
-    }
+    if (outFile && !encodeMidiFile(song.pulsesPerQuarter, outputTrack(song, out), song.lengthPulses,
+                                   *outFile, error))
+        return fail(options.output + ": " + error);
     if (stateFile)
     {
         std::vector<char> bytes;
@@ -231,16 +238,8 @@ int main(int argc, char** argv)
     }
     if ((outFile && !outFile->commit(error)) || (stateFile && !stateFile->commit(error)))
         return fail(error);
-
     if (options.dump)
-    {
-        for (const RenderedEvent& e : out)
-            std::printf(
-                "%s\n",
-                dumpLine(e.pulse, static_cast<double>(e.sample) / options.sampleRate, e.bytes)
-                    .c_str());
-        std::fflush(stdout);
-    }
+        dump(out, renderer.tempoMap(), options.sampleRate);
 
     const RenderStats& s = renderer.stats();
     const double took =
@@ -303,4 +302,35 @@ int main(int argc, char** argv)
         static_cast<double>(s.samples) / options.sampleRate, static_cast<long long>(s.blocks),
         options.blockSize, options.sampleRate, skipped.c_str(), took);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto started = std::chrono::steady_clock::now();
+    AtomicFile::removeTemporariesOnSignals();
+    const std::string bundleDefault = BARVOX_DEFAULT_BUNDLE;
+    Options options;
+    std::string error;
+    if (!parseOptions(argc, argv, bundleDefault, options, error))
+        return fail(error, kUsage);
+    if (options.help)
+    {
+        std::fputs(usageText(bundleDefault).c_str(), stdout);
+        return 0;
+    }
+    // Whatever gives up on the way is one line, and the files it made go as it unwinds.
+    try
+    {
+        return renderFile(options, bundleDefault, started);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail(options.input + ": out of memory: the song and its output are held in memory");
+    }
+    catch (const std::exception& e)
+    {
+        return fail(options.input + ": " + e.what());
+    }
 }
