@@ -784,6 +784,71 @@ TEST_F(RenderTool, aLongSongNeedsMemoryForItsEventsOnlyAndRunningOutIsOneMessage
 #endif
 }
 
+TEST_F(RenderTool, anOutputNameIsFollowedToTheFileItLeadsTo)
+{
+    writeMidi("in.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}}});
+    const Track expected = render();
+    const std::string rendered = slurp("out.mid");
+    ASSERT_EQ(mkdir(path("elsewhere").c_str(), 0700), 0);
+    std::ofstream(path("elsewhere/old.mid")) << "older contents";
+    ASSERT_EQ(symlink("elsewhere/old.mid", path("link.mid").c_str()), 0);
+    ASSERT_EQ(symlink("link.mid", path("chain.mid").c_str()), 0);
+    ASSERT_EQ(symlink("elsewhere/new.mid", path("dangling.mid").c_str()), 0);
+    ASSERT_EQ(symlink(path("elsewhere/abs.mid").c_str(), path("absolute.mid").c_str()), 0);
+
+    struct Case
+    {
+        const char* name;   // given to -o
+        const char* target; // where the output goes
+    };
+    for (const Case c :
+         {Case{"link.mid", "elsewhere/old.mid"}, Case{"chain.mid", "elsewhere/old.mid"},
+          Case{"dangling.mid", "elsewhere/new.mid"}, Case{"absolute.mid", "elsewhere/abs.mid"}})
+    {
+        std::ofstream(path("elsewhere/old.mid")) << "older contents";
+        const std::set<std::string> before = files();
+        const Run r = run({path("in.mid"), "-o", path(c.name)});
+        ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+        struct stat st
+        {
+        };
+        EXPECT_TRUE(lstat(path(c.name).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << c.name;
+        EXPECT_TRUE(slurp(c.target) == rendered) << c.name;
+        EXPECT_EQ(files(), before) << c.name;
+        DIR* d = opendir(path("elsewhere").c_str());
+        while (dirent* e = d ? readdir(d) : nullptr)
+            EXPECT_FALSE(e->d_name[0] == '.' && std::string(e->d_name).size() > 2)
+                << "temporary file " << e->d_name << " left for " << c.name;
+        if (d)
+            closedir(d);
+    }
+
+    // A pipe is written into, as a shell's redirection does, not replaced.
+    ASSERT_EQ(mkfifo(path("pipe.mid").c_str(), 0600), 0);
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0)
+    {
+        alarm(30);
+        execl("/bin/sh", "sh", "-c",
+              ("exec cat '" + path("pipe.mid") + "' > '" + path("got.mid") + "'").c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const Run r = run({path("in.mid"), "-o", path("pipe.mid")});
+    int status = 0;
+    if (r.exitCode != 0)
+        kill(reader, SIGKILL);
+    waitpid(reader, &status, 0);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    struct stat st
+    {
+    };
+    EXPECT_TRUE(stat(path("pipe.mid").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(slurp("got.mid") == rendered);
+    EXPECT_EQ(readMidi("got.mid"), expected);
+}
+
 TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
 {
     writeMidi("good.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}, {960, {0x80, 60, 0}}}});
@@ -802,6 +867,9 @@ TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
     std::system(("mkdir -p '" + path("fake.vst3/Contents/x86_64-linux") + "' && echo x > '" +
                  path("fake.vst3/Contents/x86_64-linux/fake.so") + "'")
                     .c_str());
+    // Other names of the input, and a folder.
+    ASSERT_EQ(symlink("good.mid", path("link.mid").c_str()), 0);
+    ASSERT_EQ(link(path("good.mid").c_str(), path("hard.mid").c_str()), 0);
     ASSERT_EQ(mkdir(path("folder").c_str(), 0700), 0);
     const std::set<std::string> before = files();
 
@@ -838,6 +906,17 @@ TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
         {{path("good.mid")}, "no output given"},
         {{path("folder"), "-o", out}, "folder: is a directory, not a file"},
         {{"/dev/zero", "-o", out}, "/dev/zero: is a device, not a file"},
+        {{path("good.mid"), "-o", path("folder")}, "folder: is a directory, not a file"},
+        {{path("good.mid"), "-o", path("good.mid")}, "good.mid: the same file as the input"},
+        {{path("good.mid"), "-o", dir + "/./good.mid"}, "the same file as the input"},
+        {{path("good.mid"), "-o", path("link.mid")}, "link.mid: the same file as the input"},
+        {{path("good.mid"), "-o", path("hard.mid")}, "hard.mid: the same file as the input"},
+        {{path("link.mid"), "--dump", "--save-state", path("hard.mid")},
+         "hard.mid: the same file as the input"},
+        {{path("good.mid"), "-o", out, "--save-state", dir + "//out.mid"},
+         "the same file as the output"},
+        {{path("good.mid"), "-o", path("state.bin"), "--state", path("state.bin")},
+         "state.bin: the same file as the state"},
     };
     for (const Case& c : cases)
     {
@@ -848,6 +927,11 @@ TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_EQ(files(), before) << c.message; // no output, no temporary file
     }
+    EXPECT_EQ(slurp("good.mid"), good);
+    struct stat st
+    {
+    };
+    EXPECT_TRUE(lstat(path("link.mid").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,9 @@ constexpr int kSlots = 8;
 std::atomic<const char*> pendingTemps[kSlots];
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr size_t kBufferBytes = size_t{1} << 16;
+// As the kernel's own limit on links followed in one lookup.
+constexpr int kMaxLinks = 40;
+
 extern "C" void removeTempsAndRaise(int signal)
 {
     for (std::atomic<const char*>& slot : pendingTemps)
@@ -35,6 +40,28 @@ std::string folderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Follows the symbolic links the path's last name leads through; false past kMaxLinks.
+bool followLinks(const std::string& path, std::string& to)
+{
+    to = path;
+    for (int hops = 0;; ++hops)
+    {
+        struct stat st
+        {
+        };
+        if (::lstat(to.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        if (hops == kMaxLinks)
+            return false;
+        std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        const ssize_t n = ::readlink(to.c_str(), link.data(), link.size());
+        if (n < 0 || static_cast<size_t>(n) >= link.size())
+            return true; // changed under us: left to the rename to find out
+        const std::string next(link.data(), static_cast<size_t>(n));
+        to = !next.empty() && next[0] == '/' ? next : folderOf(to) + next;
+    }
 }
 
 } // namespace
@@ -58,6 +85,20 @@ void AtomicFile::removeTemporariesOnSignals()
         if (::sigaction(signal, &action, &previous) == 0 && previous.sa_handler == SIG_IGN)
             ::sigaction(signal, &previous, nullptr);
     }
+}
+
+std::string AtomicFile::destination(const std::string& path)
+{
+    std::string to;
+    if (!followLinks(path, to))
+        return path;
+    const std::string folder = folderOf(to);
+    char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (!real)
+        return to;
+    std::string absolute = real;
+    std::free(real);
+    return absolute + (absolute.back() == '/' ? "" : "/") + to.substr(folder.size());
 }
 
 AtomicFile::AtomicFile(std::string finalPath) : path(std::move(finalPath)) {}
@@ -86,7 +127,32 @@ std::string AtomicFile::failure(const char* what, int error) const
 bool AtomicFile::create(std::string& error)
 {
     buffer.reserve(kBufferBytes);
-    target = path;
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    {
+        if (S_ISDIR(st.st_mode))
+        {
+            error = path + ": is a directory, not a file";
+            return false;
+        }
+        // A pipe or a device cannot be replaced by a renamed file; it takes the bytes as they
+        // come, as from a shell's redirection. Opened by the name given, which the system
+        // follows also where a link names no path (/dev/stdout).
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+        {
+            error = failure("cannot create", errno);
+            return false;
+        }
+        return true;
+    }
+    if (!followLinks(path, target))
+    {
+        error = failure("cannot create", ELOOP);
+        return false;
+    }
     const std::string folder = folderOf(target);
     std::string pattern = folder + "." + target.substr(folder.size()) + ".XXXXXX";
     fd = ::mkstemp(pattern.data());

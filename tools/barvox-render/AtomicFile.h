@@ -1,6 +1,7 @@
 // An output file that appears under its name only when complete: written to a temporary file
-// beside it and renamed on commit; removed again when the program gives up or is stopped by a
-// signal.
+// beside the file the name leads to (through symbolic links, as a shell's redirection follows
+// them) and renamed on commit; removed again when the program gives up or is stopped by a
+// signal. A name that leads to a pipe or a device is written in place.
 #pragma once
 
 #include "MidiSong.h"
@@ -23,7 +24,12 @@ public:
     // uncommitted AtomicFile, then lets the signal end the program as it would have.
     static void removeTemporariesOnSignals();
 
-    // Creates the (empty) temporary file; false with a message when the folder refuses it.
+    // The file a path leads to through symbolic links, its folder's own path made absolute, so
+    // that two names of one file compare equal; the path itself when it cannot be followed.
+    static std::string destination(const std::string& path);
+
+    // Creates the (empty) temporary file, or opens a pipe or device for writing; false with a
+    // message for a directory or when the folder refuses the file.
     bool create(std::string& error);
     const std::string& tempPath() const { return temp; }
 
@@ -39,8 +45,8 @@ private:
     std::string failure(const char* what, int error) const;
 
     std::string path;
-    std::string target; // renamed to on commit
-    std::string temp;
+    std::string target; // where the path leads
+    std::string temp;   // empty when written in place
     int fd = -1;
     int writeError = 0;
     std::vector<uint8_t> buffer;

@@ -133,6 +133,49 @@ EventSequence outputTrack(const MidiSong& song, const std::vector<ChannelMessage
     };
 }
 
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// An output that names a file the render reads would destroy it, and two outputs of one name
+// would lose one of them: refused before anything is written.
+bool checkOutputs(const Options& o, const struct stat& input, const struct stat* state,
+                  std::string& error)
+{
+    struct stat st
+    {
+    };
+    for (const std::string* out : {&o.output, &o.saveStatePath})
+        if (!out->empty() && ::stat(out->c_str(), &st) == 0 && sameFile(st, input))
+        {
+            error = *out + ": the same file as the input " + o.input + ", which it would overwrite";
+            return false;
+        }
+    if (!o.output.empty() && state && ::stat(o.output.c_str(), &st) == 0 && sameFile(st, *state))
+    {
+        error =
+            o.output + ": the same file as the state " + o.statePath + ", which it would overwrite";
+        return false;
+    }
+    if (!o.output.empty() && !o.saveStatePath.empty())
+    {
+        struct stat other
+        {
+        };
+        const bool bothExist =
+            ::stat(o.output.c_str(), &st) == 0 && ::stat(o.saveStatePath.c_str(), &other) == 0;
+        if ((bothExist && sameFile(st, other)) ||
+            AtomicFile::destination(o.output) == AtomicFile::destination(o.saveStatePath))
+        {
+            error = o.saveStatePath + ": the same file as the output " + o.output +
+                    "; the two need names of their own";
+            return false;
+        }
+    }
+    return true;
+}
+
 void dump(const std::vector<ChannelMessage>& out, const TempoMap& tempo, int sampleRate)
 {
     static char buffer[1 << 20];
@@ -163,7 +206,7 @@ int renderFile(Options& options, const std::string& bundleDefault,
         options.bundle = installed;
     }
 
-    // What the inputs are, before anything is written: a directory or a device is no file.
+    // What the inputs are, and that no output names one of them, before anything is written.
     struct stat input
     {
     }, state{};
@@ -171,6 +214,8 @@ int renderFile(Options& options, const std::string& bundleDefault,
         return fail(error);
     const bool withState = !options.statePath.empty();
     if (withState && !InputFile::inspect(options.statePath, state, error))
+        return fail(error);
+    if (!checkOutputs(options, input, withState ? &state : nullptr, error))
         return fail(error);
 
     // Claim the output names first, so that an unwritable folder fails before the render.
