@@ -849,6 +849,31 @@ TEST_F(RenderTool, anOutputNameIsFollowedToTheFileItLeadsTo)
     EXPECT_EQ(readMidi("got.mid"), expected);
 }
 
+TEST_F(RenderTool, aDumpThatCannotBeWrittenFailsWithOneMessageAndLeavesNoState)
+{
+    // Enough events that the dump outgrows a pipe's buffer.
+    Track input;
+    for (int t = 0; t < 4000; ++t)
+        input.push_back({t, {0x90, uint8_t(t % 128), 100}});
+    writeMidi("in.mid", {input});
+    const std::set<std::string> before = files();
+    const std::string args =
+        "'" + path("in.mid") + "' --dump --save-state '" + path("state.bin") + "'";
+
+    Run r = runScript("\"$R\" " + args + " >/dev/full");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("standard output: cannot write the events: No space left on device"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(files(), before);
+
+    // A reader that goes away ends the program by SIGPIPE, as it ends other programs.
+    r = runScript("\"$R\" " + args + " | head -c 10 >/dev/null; echo \"${PIPESTATUS[0]}\"");
+    EXPECT_EQ(r.out, std::to_string(128 + SIGPIPE) + "\n") << r.err;
+    EXPECT_EQ(files(), before);
+}
+
 TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
 {
     writeMidi("good.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}, {960, {0x80, 60, 0}}}});

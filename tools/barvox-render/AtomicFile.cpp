@@ -22,7 +22,7 @@ namespace
 // stay owned by their AtomicFile and are published and withdrawn atomically.
 constexpr int kSlots = 8;
 std::atomic<const char*> pendingTemps[kSlots];
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 constexpr size_t kBufferBytes = size_t{1} << 16;
 // As the kernel's own limit on links followed in one lookup.
 constexpr int kMaxLinks = 40;

@@ -20,8 +20,8 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // On SIGINT, SIGTERM and SIGHUP (unless ignored), removes the temporary files of every
-    // uncommitted AtomicFile, then lets the signal end the program as it would have.
+    // On SIGINT, SIGTERM, SIGHUP and SIGPIPE (unless ignored), removes the temporary files of
+    // every uncommitted AtomicFile, then lets the signal end the program as it would have.
     static void removeTemporariesOnSignals();
 
     // The file a path leads to through symbolic links, its folder's own path made absolute, so

@@ -176,17 +176,25 @@ bool checkOutputs(const Options& o, const struct stat& input, const struct stat*
     return true;
 }
 
-void dump(const std::vector<ChannelMessage>& out, const TempoMap& tempo, int sampleRate)
+// Prints the output events; false with a message when standard output takes them not all.
+bool dump(const std::vector<ChannelMessage>& out, const TempoMap& tempo, int sampleRate,
+          std::string& error)
 {
     static char buffer[1 << 20];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     char line[kDumpLineBytes];
-    for (const ChannelMessage& e : out)
+    bool ok = true;
+    for (size_t i = 0; i < out.size() && ok; ++i)
     {
+        const ChannelMessage& e = out[i];
         const double seconds = static_cast<double>(tempo.sampleAt(e.pulse)) / sampleRate;
-        std::fwrite(line, 1, dumpLine(line, e.pulse, seconds, e.bytes, e.size()), stdout);
+        const size_t n = dumpLine(line, e.pulse, seconds, e.bytes, e.size());
+        ok = std::fwrite(line, 1, n, stdout) == n;
     }
-    std::fflush(stdout);
+    ok = std::fflush(stdout) == 0 && ok && !std::ferror(stdout);
+    if (!ok)
+        error = std::string("standard output: cannot write the events: ") + std::strerror(errno);
+    return ok;
 }
 
 int renderFile(Options& options, const std::string& bundleDefault,
@@ -281,10 +289,11 @@ int renderFile(Options& options, const std::string& bundleDefault,
             !stateFile->writeAll(bytes.data(), bytes.size(), error))
             return fail(options.saveStatePath + ": " + error);
     }
+    // Printed before the state is committed, so that a failed print leaves no state behind.
+    if (options.dump && !dump(out, renderer.tempoMap(), options.sampleRate, error))
+        return fail(error);
     if ((outFile && !outFile->commit(error)) || (stateFile && !stateFile->commit(error)))
         return fail(error);
-    if (options.dump)
-        dump(out, renderer.tempoMap(), options.sampleRate);
 
     const RenderStats& s = renderer.stats();
     const double took =
