@@ -426,66 +426,136 @@ TEST_F(RenderTool, theSummaryCountsEventsInOutAndDrawbarControllers)
         << r.err;
 }
 
-TEST_F(RenderTool, messagesBeyondWhatOneBlockTakesAreReportedForWhatTheyAre)
+TEST_F(RenderTool, messagesBeyondWhatOneBlockTakesAreReportedForWhatTheyAreAndCounted)
 {
     // 480 pulses per quarter at 120 bpm: a pulse is 50 samples, so pulses 0 and 1 share the
     // first 512-sample block but not a sample. 1100 notes are more than the plug-in takes in;
     // 200 wheel messages swinging 0..127 take 1203 drawbar controllers, more than it sends.
-    auto spread = [](int count, int ticks, bool wheels)
+    auto note = [](int tick, int i, bool on = true) {
+        return Ev{tick, {uint8_t((on ? 0x90 : 0x80) | (i / 128 % 16)), uint8_t(i % 128), 100}};
+    };
+    auto swings = [](Track t, int tick, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            t.push_back(wheel(tick, i % 2 ? 127 : 0));
+        return t;
+    };
+    auto spread = [&](int count, int ticks, bool wheels)
     {
         Track t;
         for (int tick = 0; tick < ticks; ++tick)
             for (int i = tick; i < count; i += ticks)
-                t.push_back(wheels ? wheel(tick, (i / ticks) % 2 ? 127 : 0)
-                                   : Ev{tick, {uint8_t(0x90 | (i / 128)), uint8_t(i % 128), 100}});
+                t.push_back(wheels ? wheel(tick, (i / ticks) % 2 ? 127 : 0) : note(tick, i));
         t.push_back({960, {0x80, 60, 0}});
         return t;
     };
+    // 1000 note-ons and 100 note-offs on two samples: the plug-in takes 992 note-ons and, into
+    // the places it keeps for what stops sound, 32 of the note-offs.
+    Track reserve;
+    for (int i = 0; i < 1100; ++i)
+        reserve.push_back(note(i < 550 ? 0 : 1, i, i < 1000));
+    // Two full samples with the wheel moved between them: what each would have sent depends on
+    // all the wheel messages before it.
+    const Track apart = swings(swings(swings(swings({}, 0, 1), 480, 200), 960, 1), 1440, 200);
+    const Track wheelsAndANote = [&](int wheels)
+    {
+        Track t = swings({}, 0, wheels);
+        t.push_back(note(0, 60));
+        t.push_back(note(960, 60, false));
+        return t;
+    }(991);
+    Track moreWheelsAndANote = swings({}, 0, 1001);
+    moreWheelsAndANote.push_back(note(0, 60));
+
+    auto oneSampleOut = [](const char* lost, const char* blocks = "1", const char* tick = "0")
+    {
+        return std::string("warning: in ") + blocks + " blocks, the first at tick " + tick +
+               ", one sample's output filled the plug-in's output queue (992 messages), which "
+               "drops what it sends beyond: " +
+               lost + " events out lost; no --block changes that";
+    };
+    auto crowded = [](const char* in, const char* out)
+    {
+        return std::string("warning: 1 blocks, the first at tick 0, carried more than the "
+                           "plug-in takes in or sends out in one block (992 messages): ") +
+               in + " messages in and " + out + " events out lost; a smaller --block keeps them";
+    };
     const std::string oneSampleIn = "warning: 108 messages lost at tick 0: one sample cannot carry "
                                     "more than 992 messages into the plug-in";
-    const std::string oneSampleOut =
-        "warning: in 1 blocks, the first at tick 0, one sample's output "
-        "filled the plug-in's output queue (992 messages)";
-    const std::string crowdedBlock = "warning: 1 blocks carried more than 992 messages, more than "
-                                     "the plug-in takes in one block; a smaller --block keeps them";
     struct Case
     {
         const char* what;
         Track input;
         const char* block;
-        std::string warning; // empty: none
-        const char* counts;
+        std::vector<std::string> warnings;
+        const char* summary;
     };
     const Case cases[] = {
-        {"notes on one sample", spread(1100, 1, false), "512", oneSampleIn,
-         "993 events in, 993 events out"},
-        {"notes on two samples", spread(1100, 2, false), "512", crowdedBlock,
-         "1101 events in, 993 events out"},
-        {"notes on two samples, short blocks", spread(1100, 2, false), "32", "",
-         "1101 events in, 1101 events out"},
-        {"wheels on one sample", spread(200, 1, true), "512", oneSampleOut,
-         "992 drawbar controllers sent"},
-        {"wheels on two samples", spread(200, 2, true), "512", crowdedBlock,
-         "992 drawbar controllers sent"},
-        {"wheels on two samples, short blocks", spread(200, 2, true), "32", "",
-         "1203 drawbar controllers sent"},
+        {"notes on one sample",
+         spread(1100, 1, false),
+         "512",
+         {oneSampleIn},
+         "993 events in, 993 events out, 0 drawbar controllers sent, 108 lost"},
+        {"notes on two samples",
+         spread(1100, 2, false),
+         "512",
+         {crowded("108", "0")},
+         "993 events in, 993 events out, 0 drawbar controllers sent, 108 lost"},
+        {"notes on two samples, short blocks",
+         spread(1100, 2, false),
+         "32",
+         {},
+         "1101 events in, 1101 events out, 0 drawbar controllers sent\n"},
+        {"note-offs into the reserve",
+         reserve,
+         "512",
+         {crowded("76", "0")},
+         "1024 events in, 1024 events out, 0 drawbar controllers sent, 76 lost"},
+        {"wheels on one sample",
+         spread(200, 1, true),
+         "512",
+         {oneSampleOut("211")},
+         "201 events in, 993 events out, 992 drawbar controllers sent, 211 lost"},
+        {"wheels on two samples",
+         spread(200, 2, true),
+         "512",
+         {crowded("0", "211")},
+         "201 events in, 993 events out, 992 drawbar controllers sent, 211 lost"},
+        {"wheels on two samples, short blocks",
+         spread(200, 2, true),
+         "32",
+         {},
+         "201 events in, 1204 events out, 1203 drawbar controllers sent\n"},
+        {"991 wheel messages and a note-on on one sample",
+         wheelsAndANote,
+         "512",
+         {oneSampleOut("4958")},
+         "993 events in, 993 events out, 992 drawbar controllers sent, 4958 lost"},
+        {"1001 wheel messages and a note-on on one sample",
+         moreWheelsAndANote,
+         "512",
+         {"warning: 10 messages lost at tick 0", oneSampleOut("4963")},
+         "992 events in, 992 events out, 992 drawbar controllers sent, 4973 lost"},
+        {"full samples apart",
+         apart,
+         "512",
+         {oneSampleOut("404", "2", "480")},
+         "402 events in, 1999 events out, 1999 drawbar controllers sent, 404 lost"},
     };
     for (const Case& c : cases)
     {
         writeMidi("in.mid", {c.input});
         const Run r = run({path("in.mid"), "--dump", "--block", c.block});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_NE(r.err.find(c.counts), std::string::npos) << c.what << "\n" << r.err;
-        // Exactly the one warning that tells what happened, or none.
+        EXPECT_NE(r.err.find(c.summary), std::string::npos) << c.what << "\n" << r.err;
+        // Exactly the warnings that tell what happened, or none.
         size_t warnings = 0;
-        for (size_t at = r.err.find("warning"); at != std::string::npos;
-             at = r.err.find("warning", at + 1))
+        for (size_t at = r.err.find("warning:"); at != std::string::npos;
+             at = r.err.find("warning:", at + 1))
             ++warnings;
-        EXPECT_EQ(warnings, c.warning.empty() ? 0u : 1u) << c.what << "\n" << r.err;
-        if (!c.warning.empty())
-        {
-            EXPECT_NE(r.err.find(c.warning), std::string::npos) << c.what << "\n" << r.err;
-        }
+        EXPECT_EQ(warnings, c.warnings.size()) << c.what << "\n" << r.err;
+        for (const std::string& w : c.warnings)
+            EXPECT_NE(r.err.find(w), std::string::npos) << c.what << "\n" << r.err;
     }
 }
 

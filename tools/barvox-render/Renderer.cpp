@@ -11,6 +11,7 @@ namespace vxm::barvox::render
 {
 
 using namespace Steinberg;
+using mfk::EventQueues;
 
 namespace
 {
@@ -30,6 +31,12 @@ bool isNoteOff(const ChannelMessage& m)
 {
     const uint8_t status = m.bytes[0] & 0xF0;
     return status == 0x80 || (status == 0x90 && m.bytes[2] == 0);
+}
+
+// Controllers that stop sound, which the plug-in's intake still takes into its reserve.
+bool isStopController(int number)
+{
+    return number == 120 || number == 123;
 }
 
 // The MIDI form of an output event; false when it has none.
@@ -90,7 +97,8 @@ std::vector<TimeSignature> timeSignaturesOf(const MidiSong& song)
 } // namespace
 
 // The blocks of the song in the order the plug-in gets them, each with its messages and what
-// of them one sample cannot carry.
+// of them the plug-in cannot take. Walked once for the render, and again from the start when the
+// counting instance catches up.
 class Renderer::Walk
 {
 public:
@@ -102,11 +110,11 @@ public:
     int64_t start = 0;
     int64_t shift = 0;                // plug-in time minus file time, as it stood before this block
     std::vector<Scheduled> scheduled; // the block's messages in time order
-    // What the block left out on overfull samples, and how many messages it offers.
+    // What the block left out: on one overfull sample, and of what the intake would refuse.
     size_t lostOnOneSample = 0;
     size_t lostPulses = 0;
     int64_t firstLostPulse = -1;
-    size_t offered = 0;
+    size_t refused = 0;
     int64_t blocks = -1; // known once the last message is scheduled
     int64_t skipped = 0;
 
@@ -117,6 +125,7 @@ private:
     int64_t sampleOfNext();
     void take();
     void keepWhatFits(size_t first, size_t last);
+    void keepWhatTheIntakeTakes();
 
     Renderer& r;
     const std::vector<ChannelMessage>& messages;
@@ -127,6 +136,15 @@ private:
     int64_t block = 0;
     bool previousHadInput = true;
     int64_t shiftAfter = 0;
+    // Scratch of keepWhatTheIntakeTakes: the block's parameter lanes in the order the host list
+    // holds them, and each lane's points.
+    struct Lane
+    {
+        Vst::ParamID id;
+        int number;
+        std::vector<size_t> points;
+    };
+    std::vector<Lane> lanes;
 };
 
 int64_t Renderer::Walk::sampleOfNext()
@@ -184,7 +202,7 @@ bool Renderer::Walk::next()
         if (!scheduled.empty())
             shiftAfter = scheduled.back().sample - r.tempo.sampleAt(pulseOf(scheduled.back()));
 
-        lostOnOneSample = lostPulses = offered = 0;
+        lostOnOneSample = lostPulses = refused = 0;
         firstLostPulse = -1;
         for (size_t first = 0, last = 0; first < scheduled.size(); first = last)
         {
@@ -192,8 +210,11 @@ bool Renderer::Walk::next()
                 ++last;
             keepWhatFits(first, last);
         }
+        size_t offered = 0;
         for (const Scheduled& s : scheduled)
             offered += s.kept && r.takesPlace(message(s));
+        if (offered > kPluginEventsPerBlock)
+            keepWhatTheIntakeTakes();
         return true;
     }
     return false;
@@ -226,6 +247,74 @@ void Renderer::Walk::keepWhatFits(size_t first, size_t last)
     ++lostPulses;
     if (firstLostPulse < 0)
         firstLostPulse = pulseOf(scheduled[first]);
+}
+
+// The plug-in's intake reads the event list first, then the parameter lanes one after another,
+// each up to where its queue refuses; the first 4096 list events, lanes and points at most.
+// Leaving out here what it would refuse gives it the same input it would have taken, and tells
+// how much that is.
+void Renderer::Walk::keepWhatTheIntakeTakes()
+{
+    constexpr size_t kCapacity = EventQueues::kEventCapacity;
+    auto accepts = [](size_t count, bool stop)
+    { return count < kPluginEventsPerBlock || (count < kCapacity && stop); };
+    auto drop = [&](Scheduled& s)
+    {
+        s.kept = false;
+        ++refused;
+    };
+
+    size_t taken = 0, listed = 0;
+    for (Scheduled& s : scheduled)
+    {
+        const ChannelMessage& m = message(s);
+        if (!s.kept || !isHostEvent(m))
+            continue;
+        const bool read = listed++ < static_cast<size_t>(EventQueues::kMaxHostEvents);
+        if (read && taken < kCapacity && accepts(taken, isNoteOff(m)))
+            ++taken;
+        else
+            drop(s);
+    }
+
+    size_t used = 0;
+    for (size_t i = 0; i < scheduled.size(); ++i)
+    {
+        const ChannelMessage& m = message(scheduled[i]);
+        if (!scheduled[i].kept || isHostEvent(m))
+            continue;
+        const auto id = r.laneOf(m);
+        if (!id)
+            continue;
+        auto lane = std::find_if(lanes.begin(), lanes.begin() + static_cast<std::ptrdiff_t>(used),
+                                 [&](const Lane& l) { return l.id == *id; });
+        if (lane == lanes.begin() + static_cast<std::ptrdiff_t>(used))
+        {
+            if (used == lanes.size())
+                lanes.push_back({});
+            lane = lanes.begin() + static_cast<std::ptrdiff_t>(used++);
+            lane->id = *id;
+            lane->number = (m.bytes[0] & 0xF0) == 0xB0 ? m.bytes[1] : 128;
+            lane->points.clear();
+        }
+        lane->points.push_back(i);
+    }
+    // The settings of the first block come first in the host's list, a point each.
+    const size_t settings = start == 0 ? r.initial.size() : 0;
+    size_t budget =
+        static_cast<size_t>(EventQueues::kMaxParamPoints) - std::min(settings, size_t{4096});
+    for (size_t q = 0; q < used; ++q)
+    {
+        const Lane& lane = lanes[q];
+        const bool read = settings + q < static_cast<size_t>(EventQueues::kMaxParamQueues);
+        const size_t fetched = read ? std::min(lane.points.size(), budget) : 0;
+        budget -= fetched;
+        size_t j = 0;
+        for (; j < fetched && accepts(taken, isStopController(lane.number)); ++j)
+            ++taken;
+        for (; j < lane.points.size(); ++j)
+            drop(scheduled[lane.points[j]]);
+    }
 }
 
 Renderer::Renderer(PluginHost& host_, const MidiSong& song_, int sampleRate, int blockSize_)
@@ -394,16 +483,69 @@ void Renderer::play(PluginHost& instance, mfk::host::ProcessBlock& block, int32 
     instance.process(data);
 }
 
-void Renderer::tally(const Walk& walk, const std::vector<Vst::Event>& out)
+bool Renderer::catchUpCounter(int64_t untilStart, std::string& error)
+{
+    counter = makeCounter ? makeCounter(error) : nullptr;
+    if (!counter)
+    {
+        if (!makeCounter)
+            error = "no second instance to count the events a full output queue dropped";
+        return false;
+    }
+    counterBlock = std::make_unique<mfk::host::ProcessBlock>(blockSize);
+    Walk again(*this);
+    while (again.next() && again.start < untilStart)
+    {
+        fill(*counterBlock, again, false);
+        play(*counter, *counterBlock, blockSize, again);
+    }
+    return true;
+}
+
+bool Renderer::countWanted(const Walk& walk, size_t& wanted, std::string& error)
+{
+    if (!counter && !catchUpCounter(walk.start, error))
+        return false;
+    // One message at a time, in the order the plug-in takes them in: by sample, parameter points
+    // before events; one message's output always fits the queue.
+    order.clear();
+    for (uint32_t i = 0; i < walk.scheduled.size(); ++i)
+        if (walk.scheduled[i].kept)
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b)
+                     {
+                         const Scheduled& x = walk.scheduled[a];
+                         const Scheduled& y = walk.scheduled[b];
+                         if (x.sample != y.sample)
+                             return x.sample < y.sample;
+                         return !isHostEvent(walk.message(x)) && isHostEvent(walk.message(y));
+                     });
+    wanted = 0;
+    mfk::host::ProcessBlock& block = *counterBlock;
+    for (size_t k = 0; k < std::max<size_t>(order.size(), 1); ++k)
+    {
+        block.inParams.clear();
+        block.inEvents.clear();
+        if (walk.start == 0 && k == 0)
+            for (const auto& [id, value] : initial)
+                block.inParams.add(id, 0, value);
+        if (k < order.size())
+            deliver(walk.message(walk.scheduled[order[k]]), 0, block, false);
+        play(*counter, block, 1, walk);
+        wanted += block.outEvents.events().size();
+    }
+    return true;
+}
+
+void Renderer::tally(const Walk& walk, const std::vector<Vst::Event>& out, size_t lostOut)
 {
     counts.lostOnOneSample += walk.lostOnOneSample;
     counts.lostPulses += walk.lostPulses;
     if (counts.firstLostPulse < 0)
         counts.firstLostPulse = walk.firstLostPulse;
 
-    // A full output queue keeps only what stops sound, so the drawbar controllers of a busy
-    // block can be lost on the way out as well as on the way in. Where the output of one sample
-    // alone fills it, no block size helps.
+    // Where the output of one sample alone filled the queue, no block size helps.
     size_t longestRun = 0;
     int32 longestAt = 0;
     for (size_t i = 0, run = 0; i < out.size(); ++i)
@@ -413,20 +555,26 @@ void Renderer::tally(const Walk& walk, const std::vector<Vst::Event>& out)
             longestAt = out[i].sampleOffset;
         longestRun = std::max(longestRun, run);
     }
-    // A plug-in that sent no more than it was given has had room for all of it.
-    const bool outputFull = out.size() >= kPluginEventsPerBlock && out.size() > walk.offered;
-    const bool fullFromOneSample = outputFull && longestRun >= kPluginEventsPerBlock;
-    if (walk.offered > kPluginEventsPerBlock || (outputFull && !fullFromOneSample))
-        ++counts.crowdedBlocks;
+    const bool fullFromOneSample = lostOut > 0 && longestRun >= kPluginEventsPerBlock;
     if (fullFromOneSample)
     {
         ++counts.fullOutputOnOneSample;
+        counts.fullOutputLost += lostOut;
         if (counts.firstFullOutputPulse < 0)
             counts.firstFullOutputPulse = pulseOfSample(walk.start + longestAt, walk);
     }
+    const size_t crowdedOut = fullFromOneSample ? 0 : lostOut;
+    if (walk.refused > 0 || crowdedOut > 0)
+    {
+        ++counts.crowdedBlocks;
+        counts.crowdedLostIn += walk.refused;
+        counts.crowdedLostOut += crowdedOut;
+        if (counts.firstCrowdedPulse < 0)
+            counts.firstCrowdedPulse = walk.pulseOf(walk.scheduled.front());
+    }
 }
 
-void Renderer::run()
+bool Renderer::run(std::string& error)
 {
     mfk::host::ProcessBlock block(blockSize);
     // Most songs send about what they bring; reserved room that stays unused costs no memory.
@@ -439,8 +587,22 @@ void Renderer::run()
     {
         fill(block, walk, true);
         play(host, block, blockSize, walk);
-        tally(walk, block.outEvents.events());
+        const std::vector<Vst::Event>& out = block.outEvents.events();
+        const size_t sent = out.size();
+        // Below this the queue had room for everything the plug-in sent.
+        size_t lostOut = 0;
+        if (sent >= kPluginEventsPerBlock)
+        {
+            size_t wanted = 0;
+            if (!countWanted(walk, wanted, error))
+                return false;
+            lostOut = wanted > sent ? wanted - sent : 0;
+        }
+        tally(walk, out, lostOut);
         collect(block, walk);
+        // The counting instance, once made, follows every block.
+        if (counter && sent < kPluginEventsPerBlock)
+            play(*counter, block, blockSize, walk);
         progress.update(
             std::min(1.0, static_cast<double>(walk.start / blockSize + 1) / expectedBlocks));
     }
@@ -452,6 +614,7 @@ void Renderer::run()
     counts.blocks = walk.blocks;
     counts.samples = walk.blocks * blockSize;
     counts.skippedBlocks = walk.skipped;
+    return true;
 }
 
 } // namespace vxm::barvox::render

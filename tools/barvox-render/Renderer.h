@@ -8,6 +8,7 @@
 #include "framework/processor/EventQueues.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,13 +33,23 @@ struct RenderStats
     size_t lostOnOneSample = 0;
     size_t lostPulses = 0;
     int64_t firstLostPulse = -1;
-    // Blocks offered more than the plug-in takes, on different samples: a smaller block keeps
-    // them all.
+    // Blocks that brought more messages than the plug-in takes, or made it send more than its
+    // output queue holds, on different samples: a smaller block keeps them all. The messages
+    // its intake would refuse are left out by the renderer, so that they can be counted.
     int64_t crowdedBlocks = 0;
+    size_t crowdedLostIn = 0;
+    size_t crowdedLostOut = 0;
+    int64_t firstCrowdedPulse = -1;
     // Blocks where one sample's output filled the plug-in's output queue; a smaller block cannot
     // help there.
     int64_t fullOutputOnOneSample = 0;
+    size_t fullOutputLost = 0;
     int64_t firstFullOutputPulse = -1;
+
+    size_t lost() const
+    {
+        return lostOnOneSample + crowdedLostIn + crowdedLostOut + fullOutputLost;
+    }
 };
 
 // Messages the plug-in accepts in one block before it keeps only the ones that stop sound; its
@@ -49,6 +60,10 @@ constexpr size_t kPluginEventsPerBlock =
 class Renderer
 {
 public:
+    // Makes a second instance prepared as the first (state and settings given, processing
+    // started), or null with a message.
+    using HostMaker = std::function<std::unique_ptr<PluginHost>(std::string& error)>;
+
     Renderer(PluginHost& host, const MidiSong& song, int sampleRate, int blockSize);
     ~Renderer();
 
@@ -57,7 +72,13 @@ public:
     {
         initial = std::move(changes);
     }
-    void run();
+    // A full output queue drops what does not fit without a word; a second instance that is
+    // given the same input, one message at a time where the first's queue ran full, tells how
+    // much. It is made the first time a queue runs full.
+    void setCounterMaker(HostMaker make) { makeCounter = std::move(make); }
+
+    // False with a message when the counting instance could not be made.
+    bool run(std::string& error);
 
     // The plug-in's output with the pulse of the message that caused each event (pulses beyond
     // 32 bits, which no output file can hold, kept as the largest).
@@ -87,8 +108,11 @@ private:
     // Processes the block (samples long, from the walk's block start) in an instance.
     void play(PluginHost& instance, mfk::host::ProcessBlock& block, Steinberg::int32 samples,
               const Walk& walk);
-    // Adds what the block could not carry to the counts.
-    void tally(const Walk& walk, const std::vector<Steinberg::Vst::Event>& out);
+    // What the plug-in would have sent for the block with room for everything.
+    bool countWanted(const Walk& walk, size_t& wanted, std::string& error);
+    // Adds the block's losses to the counts; lostOut of its output.
+    void tally(const Walk& walk, const std::vector<Steinberg::Vst::Event>& out, size_t lostOut);
+    bool catchUpCounter(int64_t untilStart, std::string& error);
     int64_t pulseOfSample(int64_t sample, const Walk& walk) const;
     void collect(mfk::host::ProcessBlock& block, const Walk& walk);
     void fillContext(Steinberg::Vst::ProcessContext& context, int64_t blockStart,
@@ -101,6 +125,10 @@ private:
     TempoMap tempo;
     TimeSignatureMap signatures;
     std::vector<std::pair<Steinberg::Vst::ParamID, double>> initial;
+    HostMaker makeCounter;
+    std::unique_ptr<PluginHost> counter;
+    std::unique_ptr<mfk::host::ProcessBlock> counterBlock;
+    std::vector<uint32_t> order; // scratch of countWanted
     std::vector<ChannelMessage> events;
     RenderStats counts;
 };

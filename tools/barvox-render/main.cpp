@@ -273,7 +273,16 @@ int renderFile(Options& options, const std::string& bundleDefault,
 
     Renderer renderer(host, song, options.sampleRate, options.blockSize);
     renderer.setInitialChanges(settings);
-    renderer.run();
+    renderer.setCounterMaker(
+        [&](std::string& why)
+        {
+            auto counter = std::make_unique<PluginHost>();
+            if (!prepare(*counter, why))
+                counter.reset();
+            return counter;
+        });
+    if (!renderer.run(error))
+        return fail(error);
     const std::vector<ChannelMessage>& out = renderer.output();
     // The controller's parameters hold normalized values only; the table gives the plain one.
     const int firstCc =
@@ -298,9 +307,11 @@ int renderFile(Options& options, const std::string& bundleDefault,
     const RenderStats& s = renderer.stats();
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::string lost =
+        s.lost() > 0 ? ", " + std::to_string(s.lost()) + " lost (see the warnings)" : std::string();
     std::fprintf(stderr,
-                 "barvox-render: %zu events in, %zu events out, %zu drawbar controllers sent\n",
-                 s.eventsIn, s.eventsOut, countDrawbarControllers(out, firstCc));
+                 "barvox-render: %zu events in, %zu events out, %zu drawbar controllers sent%s\n",
+                 s.eventsIn, s.eventsOut, countDrawbarControllers(out, firstCc), lost.c_str());
     if (!fellBackFrom.empty())
         std::fprintf(stderr,
                      "barvox-render: used the installed bundle %s (the build's %s is gone)\n",
@@ -335,16 +346,20 @@ int renderFile(Options& options, const std::string& bundleDefault,
     }
     if (s.crowdedBlocks > 0)
         std::fprintf(stderr,
-                     "barvox-render: warning: %lld blocks carried more than %zu messages, more "
-                     "than the plug-in takes in one block; a smaller --block keeps them all\n",
-                     static_cast<long long>(s.crowdedBlocks), kPluginEventsPerBlock);
+                     "barvox-render: warning: %lld blocks, the first at tick %lld, carried more "
+                     "than the plug-in takes in or sends out in one block (%zu messages): %zu "
+                     "messages in and %zu events out lost; a smaller --block keeps them all\n",
+                     static_cast<long long>(s.crowdedBlocks),
+                     static_cast<long long>(s.firstCrowdedPulse), kPluginEventsPerBlock,
+                     s.crowdedLostIn, s.crowdedLostOut);
     if (s.fullOutputOnOneSample > 0)
         std::fprintf(stderr,
                      "barvox-render: warning: in %lld blocks, the first at tick %lld, one sample's "
                      "output filled the plug-in's output queue (%zu messages), which drops what "
-                     "it sends beyond; no --block changes that\n",
+                     "it sends beyond: %zu events out lost; no --block changes that\n",
                      static_cast<long long>(s.fullOutputOnOneSample),
-                     static_cast<long long>(s.firstFullOutputPulse), kPluginEventsPerBlock);
+                     static_cast<long long>(s.firstFullOutputPulse), kPluginEventsPerBlock,
+                     s.fullOutputLost);
     if (s.unknownOut > 0)
         std::fprintf(stderr, "barvox-render: %zu output events with no MIDI form were left out\n",
                      s.unknownOut);
