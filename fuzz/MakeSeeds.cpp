@@ -109,6 +109,22 @@ Seed text(const std::string& t)
     return Seed(t.begin(), t.end());
 }
 
+// A value-text input: the parameter's place in the table, a value to show, and UTF-16 text.
+Seed valueText(uint8_t row, double shown, const std::u16string& typed)
+{
+    Seed s{row};
+    uint64_t bits;
+    std::memcpy(&bits, &shown, 8);
+    le32(s, static_cast<uint32_t>(bits));
+    le32(s, static_cast<uint32_t>(bits >> 32));
+    for (char16_t unit : typed)
+    {
+        s.push_back(static_cast<uint8_t>(unit));
+        s.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -197,5 +213,17 @@ int main(int argc, char** argv)
     put(ro, "starts", text("x.mid\n--dump\n--range-starts=1,16,32,48,64,80,96,112\n"));
     put(ro, "errors", text("x.mid\n--dump\n--first-cc\n128\n"));
     put(ro, "help", text("-h\n"));
+
+    // Value texts: table row (36 a thru parameter, 37 an unknown id), shown value, typed text.
+    const fs::path vt = root / "value_text";
+    put(vt, "drawbar", valueText(0, 1.0, u"8"));
+    put(vt, "first-cc", valueText(18, 22.0 / 127, u" 22 "));
+    put(vt, "cc-name", valueText(18, 7.0 / 127, u"7 Volume (MSB)"));
+    put(vt, "range-start", valueText(20, 0.5, u"200"));
+    put(vt, "in-nothing", valueText(27, 0.0, u"\u2013"));
+    put(vt, "garbage", valueText(27, 1e300, u"2x"));
+    put(vt, "surrogate", valueText(5, -0.5, u"\U0001F600 \xD800"));
+    put(vt, "thru", valueText(36, 0.25, u"0.5"));
+    put(vt, "unknown", valueText(37, 0.5, u"1"));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "product/BarvoxEditor.h"
 #include "product/BarvoxParams.h"
+#include "product/BarvoxValueText.h"
 
 #include <new>
 
@@ -28,6 +29,17 @@ Steinberg::IPlugView* BarvoxController::createEditor(BarvoxController* controlle
 Steinberg::tresult BarvoxController::registerParameters()
 {
     return registerParameterTable(kParams.data(), kParams.size());
+}
+
+std::string BarvoxController::valueText(const mfk::ParamDef& def, double plain)
+{
+    return barvox::valueText(def, plain);
+}
+
+std::optional<double> BarvoxController::valueFromText(const mfk::ParamDef& def,
+                                                      std::string_view text)
+{
+    return barvox::valueFromText(def, text);
 }
 
 } // namespace vxm::barvox

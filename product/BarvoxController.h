@@ -13,6 +13,9 @@ public:
     static Steinberg::FUnknown* createInstance(void* context);
 
     Steinberg::tresult registerParameters() override;
+    // The product's value text (BarvoxValueText), which its editor shows as well.
+    std::string valueText(const mfk::ParamDef& def, double plain) override;
+    std::optional<double> valueFromText(const mfk::ParamDef& def, std::string_view text) override;
 
     // The product's editor view over controller (the framework's createView calls it).
     static Steinberg::IPlugView* createEditor(BarvoxController* controller);

@@ -1,5 +1,6 @@
 #include "product/BarvoxEditor.h"
 
+#include "framework/core/ParamText.h"
 #include "framework/gui/controls/Theme.h"
 #include "framework/gui/controls/VectorActionButton.h"
 #include "framework/gui/controls/VectorCCPicker.h"
@@ -8,6 +9,7 @@
 #include "framework/gui/controls/VectorVSlider.h"
 #include "framework/gui/controls/VectorValueText.h"
 #include "product/BarvoxParams.h"
+#include "product/BarvoxValueText.h"
 #include "product/CcPresets.h"
 
 #include <algorithm>
@@ -232,12 +234,7 @@ int BarvoxEditor::constrainRangeStart(int i, int value)
 std::string BarvoxEditor::inText(double v)
 {
     const auto& def = row(kParamIn);
-    const double t = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
-    const int steps = mfk::stepCount(def);
-    const double plain =
-        std::min(def.maxValue, std::trunc(steps * t + 0.5) * def.step + def.minValue);
-    const int p = static_cast<int>(plain);
-    return p < 0 ? "\u2013" : std::to_string(p);
+    return valueText(def, mfk::plainValue(def, v));
 }
 
 } // namespace vxm::barvox

@@ -1,6 +1,8 @@
 #include "framework/controller/ControllerBase.h"
 
+#include "framework/controller/Utf16Text.h"
 #include "framework/core/EditMessage.h"
+#include "framework/core/ParamText.h"
 #include "framework/processor/ProcessorState.h"
 
 #include "pluginterfaces/vst/ivstmessage.h"
@@ -70,6 +72,15 @@ void putU32(uint8* out, uint32 v)
     for (int i = 0; i < 4; ++i)
         out[i] = static_cast<uint8>(v >> (8 * i));
 }
+
+// A parameter made from a definition row keeps the row, so that its values are shown and read
+// in the row's plain units.
+class RowParameter : public Parameter
+{
+public:
+    RowParameter(const ParameterInfo& info, const ParamDef& row) : Parameter(info), def(row) {}
+    const ParamDef def;
+};
 
 } // namespace
 
@@ -305,7 +316,22 @@ tresult PLUGIN_API ControllerBase::getParamStringByValue(ParamID id, ParamValue 
         return kInvalidArgument;
     // The SDK prints the number into the String128 unbounded: 1e300 runs far past its end.
     value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
-    return EditControllerEx1::getParamStringByValue(id, value, string);
+    try
+    {
+        const ParamDef* def = rowOf(id);
+        if (!def)
+            return EditControllerEx1::getParamStringByValue(id, value, string);
+        writeString128(valueText(*def, plainValue(*def, value)), string);
+        return kResultOk;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kOutOfMemory;
+    }
+    catch (...)
+    {
+        return kInternalError;
+    }
 }
 
 tresult PLUGIN_API ControllerBase::getParamValueByString(ParamID id, TChar* string,
@@ -316,9 +342,22 @@ tresult PLUGIN_API ControllerBase::getParamValueByString(ParamID id, TChar* stri
     ParamValue read = 0;
     try
     {
-        const tresult r = EditControllerEx1::getParamValueByString(id, string, read);
-        if (r != kResultOk)
-            return r;
+        if (const ParamDef* def = rowOf(id))
+        {
+            const std::optional<std::string> text = utf8FromUtf16(string);
+            if (!text)
+                return kResultFalse;
+            const std::optional<double> plain = valueFromText(*def, trimmed(*text));
+            if (!plain)
+                return kResultFalse;
+            read = normalizedFromPlain(*def, *plain);
+        }
+        else
+        {
+            const tresult r = EditControllerEx1::getParamValueByString(id, string, read);
+            if (r != kResultOk)
+                return r;
+        }
     }
     catch (const std::range_error&)
     {
@@ -336,6 +375,31 @@ tresult PLUGIN_API ControllerBase::getParamValueByString(ParamID id, TChar* stri
         return kResultFalse;
     value = read < 0.0 ? 0.0 : (read > 1.0 ? 1.0 : read);
     return kResultOk;
+}
+
+std::string ControllerBase::valueText(const ParamDef& def, double plain)
+{
+    return plainValueText(def, plain);
+}
+
+std::optional<double> ControllerBase::valueFromText(const ParamDef& def, std::string_view text)
+{
+    return plainValueFromText(def, text);
+}
+
+const ParamDef* ControllerBase::rowOf(ParamID id)
+{
+    const auto* p = dynamic_cast<const RowParameter*>(getParameterObject(id));
+    return p ? &p->def : nullptr;
+}
+
+bool ControllerBase::addRowParameter(const ParameterInfo& info, const ParamDef& def)
+{
+    auto* p = new RowParameter(info, def);
+    if (parameters.addParameter(p))
+        return true;
+    p->release();
+    return false;
 }
 
 tresult ControllerBase::performEdit(ParamID id, ParamValue value)
@@ -442,7 +506,7 @@ tresult ControllerBase::registerParameterTable(const ParamDef* rows, size_t coun
         info.defaultNormalizedValue = normalizedFromPlain(def, def.defaultValue);
         info.unitId = kRootUnitId;
         info.flags = flags;
-        if (!parameters.addParameter(info))
+        if (!addRowParameter(info, def))
             return kInternalError;
     }
     return kResultOk;
@@ -471,7 +535,7 @@ tresult ControllerBase::takeCatchSlot(const ParamDef& def, int32 flags)
     info.defaultNormalizedValue = cc / 127.0;
     info.unitId = kRootUnitId;
     info.flags = flags;
-    if (!parameters.addParameter(info))
+    if (!addRowParameter(info, def))
         return kInternalError;
     catchParamId[slot] = static_cast<int32>(def.id);
     return kResultOk;
@@ -479,31 +543,7 @@ tresult ControllerBase::takeCatchSlot(const ParamDef& def, int32 flags)
 
 double ControllerBase::getPlainValue(const ParamDef& def)
 {
-    double v = getParamNormalized(def.id);
-    // The SDK keeps a NaN a host sends; it reads as 0, as the processor reads it.
-    if (!(v >= 0.0))
-        v = 0.0;
-    else if (v > 1.0)
-        v = 1.0;
-    switch (def.kind)
-    {
-    case ParamKind::Continuous:
-        return def.minValue + (def.maxValue - def.minValue) * v;
-    case ParamKind::Stepped:
-    {
-        const int32 n = stepCount(def);
-        if (n <= 0)
-            return def.minValue;
-        const double plain = std::trunc(n * v + 0.5) * def.step + def.minValue;
-        return plain < def.maxValue ? plain : def.maxValue;
-    }
-    case ParamKind::Toggle:
-        return v >= 0.5 ? 1.0 : 0.0;
-    case ParamKind::CcNumber:
-        return std::trunc(v * 127.0 + 0.5);
-    default:
-        return def.minValue;
-    }
+    return plainValue(def, getParamNormalized(def.id));
 }
 
 tresult ControllerBase::setPlainValue(const ParamDef& def, double plain)

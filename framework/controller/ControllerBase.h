@@ -13,6 +13,9 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace mfk
 {
@@ -47,8 +50,9 @@ public:
     tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
                                         Steinberg::Vst::ParameterInfo& info) override;
     tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
-    // The SDK's text conversions, except that a null string or a NaN is refused, values
-    // outside [0, 1] are clamped, and text that is no valid UTF-16 is refused.
+    // A parameter registered from a row shows and reads its plain value (valueText and
+    // valueFromText); the others keep the SDK's text. Both refuse a null string or a NaN, clamp
+    // values outside [0, 1] and refuse text that is no valid UTF-16.
     tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue value,
                                              Steinberg::Vst::String128 string) override;
     tresult PLUGIN_API getParamValueByString(ParamID id, Steinberg::Vst::TChar* string,
@@ -74,6 +78,12 @@ public:
     virtual tresult assignMidiController(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                          Steinberg::Vst::CtrlNumber midiControllerNumber,
                                          ParamID& id);
+    // The UTF-8 text of a row's plain value as hosts show it; the base gives plainValueText's.
+    // A product whose editor shows the same values calls one function from both places.
+    virtual std::string valueText(const ParamDef& def, double plain);
+    // The plain value a host's text names for a row (trimmed of white space), or nothing; the
+    // base reads it with plainValueFromText.
+    virtual std::optional<double> valueFromText(const ParamDef& def, std::string_view text);
 
     // Helpers for the product and its editor.
     tresult registerParameterTable(const ParamDef* rows, size_t count);
@@ -100,6 +110,9 @@ protected:
 
 private:
     bool addThruParameters();
+    bool addRowParameter(const Steinberg::Vst::ParameterInfo& info, const ParamDef& def);
+    // The row a parameter was registered from, or null for one made otherwise.
+    const ParamDef* rowOf(ParamID id);
     void handOverEdit(ParamID id, ParamValue value);
     tresult takeCatchSlot(const ParamDef& def, Steinberg::int32 flags);
     bool appliesStateEntry(ParamID id, ParamValue value);

@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace mfk::test
 {
@@ -348,24 +351,178 @@ TEST(PlainValues, read_only_unknown_and_nan_targets_are_refused_without_an_edit)
     EXPECT_TRUE(rig.handler.calls.empty());
 }
 
-TEST(TextConversions, a_null_string_is_refused_and_a_real_one_gets_the_sdk_text)
+std::u16string textOf(ControllerBase& controller, ParamID id, ParamValue value)
 {
+    String128 text = {};
+    EXPECT_EQ(controller.getParamStringByValue(id, value, text), kResultOk) << id;
+    return title(text);
+}
+
+// The normalized value of text, or -1 after the result given; -1 when refused.
+ParamValue valueOf(ControllerBase& controller, ParamID id, std::u16string text,
+                   tresult expected = kResultOk)
+{
+    ParamValue value = -1;
+    EXPECT_EQ(controller.getParamValueByString(id, reinterpret_cast<TChar*>(text.data()), value),
+              expected)
+        << id;
+    return value;
+}
+
+TEST(ValueText, product_rows_show_plain_values_and_thru_parameters_keep_the_sdk_text)
+{
+    const struct
+    {
+        ParamID id;
+        double normalized;
+        const char16_t* text;
+    } cases[] = {
+        {100, 1.0, u"8"},
+        {103, 0.0, u"0"},
+        {118, 0.5, u"4"},
+        {120, 22.0 / 127, u"22"},
+        {120, 1.0 / 127, u"1 Mod (MSB)"},
+        {120, 1.0, u"127"},
+        {122, 15.0 / 126, u"16"},
+        {128, 1.0, u"127"},
+        {130, 1.0, u"8"},
+        {130, 1.0 / 9, u"0"},
+        {138, 0.0, u"\u2013"}, // nothing caught, as the editor's "In" row shows it
+        {0x20000, 0.5, u"0.5000"},
+        {0x2081F, 1.0, u"1.0000"},
+    };
     Rig<BarvoxController> rig;
     ASSERT_EQ(rig.initialize(), kResultOk);
+    for (const auto& c : cases)
+        EXPECT_EQ(textOf(*rig.controller, c.id, c.normalized), c.text) << c.id;
+}
+
+TEST(ValueText, typed_text_is_read_as_a_plain_value_trimmed_and_clamped)
+{
+    const struct
+    {
+        ParamID id;
+        const char16_t* text;
+        double normalized;
+    } cases[] = {
+        {120, u"22", 22.0 / 127},
+        {120, u" 22 ", 22.0 / 127},
+        {120, u"\t22\n", 22.0 / 127},
+        {120, u"22.4", 22.0 / 127},
+        {120, u"1 Mod (MSB)", 1.0 / 127},
+        {120, u"200", 1.0},
+        {120, u"-5", 0.0},
+        {100, u"8", 1.0},
+        {100, u"+3", 3.0 / 8},
+        {100, u"9", 1.0},
+        {122, u"16", 15.0 / 126},
+        {121, u"0", 0.0},
+        {130, u"\u2013", 0.0},
+        {130, u"-1", 0.0},
+        {130, u"8", 1.0},
+        {0x20000, u"0.25", 0.25}, // the SDK's reading of a thru parameter
+    };
+    Rig<BarvoxController> rig;
+    ASSERT_EQ(rig.initialize(), kResultOk);
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(valueOf(*rig.controller, c.id, c.text), c.normalized)
+            << c.id << ", case " << &c - cases;
+}
+
+TEST(ValueText, garbage_and_invalid_utf16_are_refused_and_the_value_is_left_alone)
+{
+    const struct
+    {
+        ParamID id;
+        std::u16string text;
+    } cases[] = {
+        {120, u"abc"},
+        {120, u""},
+        {120, u"2x"},
+        {120, u"   "},
+        {120, u"1 Volume (MSB)"},
+        {100, u"nan"},
+        {100, u"inf"},
+        {100, u"4,5"},
+        {130, u"-"},
+        {120, u"2\U0001F600"},
+        {0x20000, std::u16string(1, char16_t(0xD800)) + u"0.5"},
+    };
+    Rig<BarvoxController> rig;
+    ASSERT_EQ(rig.initialize(), kResultOk);
+    for (const auto& c : cases)
+        EXPECT_EQ(valueOf(*rig.controller, c.id, c.text, kResultFalse), -1)
+            << c.id << ", case " << &c - cases;
+    ParamValue value = 0.25;
     for (ParamID id : {100u, 120u, 130u, 0x20000u})
     {
-        ParamValue value = 0.25;
         EXPECT_EQ(rig.controller->getParamStringByValue(id, 0.5, nullptr), kInvalidArgument) << id;
         EXPECT_EQ(rig.controller->getParamValueByString(id, nullptr, value), kInvalidArgument)
             << id;
-        EXPECT_EQ(value, 0.25) << id;
     }
-    String128 text = {};
-    ASSERT_EQ(rig.controller->getParamStringByValue(100, 0.5, text), kResultOk);
-    EXPECT_EQ(title(text), u"0.5000");
-    ParamValue value = 0;
-    EXPECT_EQ(rig.controller->getParamValueByString(100, text, value), kResultOk);
-    EXPECT_DOUBLE_EQ(value, 0.5);
+    EXPECT_EQ(value, 0.25);
+}
+
+TEST(ValueText, the_text_of_every_plain_value_of_every_row_reads_back_as_that_value)
+{
+    Rig<BarvoxController> rig;
+    ASSERT_EQ(rig.initialize(), kResultOk);
+    for (const ParamDef& def : kParams)
+    {
+        const int32 steps = stepCount(def);
+        for (int32 k = 0; k <= steps; ++k)
+        {
+            const double normalized = static_cast<double>(k) / steps;
+            String128 text = {};
+            ASSERT_EQ(rig.controller->getParamStringByValue(def.id, normalized, text), kResultOk);
+            ParamValue read = -1;
+            ASSERT_EQ(rig.controller->getParamValueByString(def.id, text, read), kResultOk)
+                << def.id << " at " << k;
+            EXPECT_DOUBLE_EQ(read, normalized) << def.id << " at " << k;
+        }
+    }
+}
+
+// A product with words of its own for its values.
+class WordsController : public TableController
+{
+public:
+    using TableController::TableController;
+    std::string valueText(const ParamDef&, double plain) override
+    {
+        return plain > 0 ? "some" : "none";
+    }
+    std::optional<double> valueFromText(const ParamDef&, std::string_view text) override
+    {
+        ++reads;
+        return text == "none" ? std::optional<double>(0.0) : std::nullopt;
+    }
+    int reads = 0;
+};
+
+TEST(ValueText, the_products_words_are_used_and_invalid_utf16_never_reaches_them)
+{
+    Rig<WordsController> rig(std::vector<ParamDef>{drawbar(1)});
+    ASSERT_EQ(rig.initialize(), kResultOk);
+    EXPECT_EQ(textOf(*rig.controller, 1, 0.0), u"none");
+    EXPECT_EQ(textOf(*rig.controller, 1, 1.0), u"some");
+    EXPECT_EQ(valueOf(*rig.controller, 1, u" none "), 0.0); // trimmed before the product reads it
+    EXPECT_EQ(valueOf(*rig.controller, 1, u"4", kResultFalse), -1);
+    const int reads = rig.controller->reads;
+    const std::u16string lowAlone = std::u16string(1, char16_t(0xDC00)) + u"none";
+    const std::u16string highAtTheEnd = u"none" + std::u16string(1, char16_t(0xD800));
+    for (const std::u16string& text : {lowAlone, highAtTheEnd})
+        EXPECT_EQ(valueOf(*rig.controller, 1, text, kResultFalse), -1);
+    EXPECT_EQ(rig.controller->reads, reads);
+}
+
+TEST(ValueText, a_row_with_a_catch_slot_shows_its_number_and_the_catch_parameters_the_sdk_text)
+{
+    Rig<CatchController> rig(std::vector<ParamDef>{ccRow(120, 22, 0)});
+    ASSERT_EQ(rig.initialize(), kResultOk);
+    EXPECT_EQ(textOf(*rig.controller, 120, 22.0 / 127), u"22");
+    EXPECT_DOUBLE_EQ(valueOf(*rig.controller, 120, u"64"), 64.0 / 127);
+    EXPECT_EQ(textOf(*rig.controller, 0x10000, 0.5), u"0.5000");
 }
 
 TEST(PlainValues, read_only_means_a_registered_parameter_with_the_read_only_flag)

@@ -1,3 +1,5 @@
+#include "TestRows.h"
+
 #include "framework/core/ParamDef.h"
 #include "product/BarvoxParams.h"
 
@@ -8,6 +10,7 @@
 #include <string>
 
 using namespace mfk;
+using mfk::test::makeRow;
 using vxm::barvox::findParam;
 using vxm::barvox::kParams;
 
@@ -16,23 +19,6 @@ namespace
 const ParamDef& row(uint32_t id)
 {
     return *findParam(id);
-}
-
-ParamDef makeRow(ParamKind kind, double minValue, double maxValue, double step, double def)
-{
-    return {1,
-            u"X",
-            1,
-            u"",
-            0,
-            kind,
-            minValue,
-            maxValue,
-            step,
-            def,
-            ParamDispatch::Sampled,
-            0,
-            ParamAccess::Automatable};
 }
 } // namespace
 

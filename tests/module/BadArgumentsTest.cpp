@@ -673,11 +673,11 @@ const std::vector<Row>& rows()
              return valueOf(p, kDrawbar, u"nan", v);
          },
          kResultFalse},
-        {"controller getParamValueByString(\"7\"): clamped to 1",
+        {"controller getParamValueByString(\"9\"): clamped to 1",
          [](Plugin& p)
          {
              double v;
-             const tresult r = valueOf(p, kDrawbar, u"7", v);
+             const tresult r = valueOf(p, kDrawbar, u"9", v);
              return r == kResultOk && v != 1.0 ? kResultFalse : r;
          },
          kResultOk},

@@ -355,3 +355,77 @@ TEST_F(BundleProcessorTest, audioPassesThroughWithoutAllocatingOrLocking)
     EXPECT_EQ(block.outEvents.events().back().type, Vst::Event::kNoteOnEvent);
     EXPECT_EQ(block.outEvents.events().back().noteOn.pitch, 60);
 }
+
+namespace
+{
+
+// A controller created and initialized through the factory, as a host sets it up.
+class BundleControllerTest : public BundleTest
+{
+protected:
+    void SetUp() override
+    {
+        BundleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        controller = module->create<Vst::IEditController>(kControllerUid);
+        ASSERT_TRUE(controller);
+        ASSERT_EQ(controller->initialize(&host), kResultOk);
+    }
+
+    void TearDown() override
+    {
+        if (controller)
+        {
+            EXPECT_EQ(controller->terminate(), kResultOk);
+        }
+        controller = nullptr;
+    }
+
+    Vst::HostApplication host;
+    IPtr<Vst::IEditController> controller;
+};
+
+} // namespace
+
+TEST_F(BundleControllerTest, hostsSeePlainValuesAndTypedNumbersAreReadAsPlainValues)
+{
+    const struct
+    {
+        Vst::ParamID id;
+        double normalized;
+        std::u16string text;
+    } shown[] = {
+        {100, 1.0, u"8"},          // a drawbar at 8
+        {120, 22.0 / 127, u"22"},  // "First drawbar CC" 22
+        {122, 15.0 / 126, u"16"},  // "Range start 2" 16
+        {130, 1.0, u"8"},          // an "In" drawbar at 8
+        {130, 0.0, u"\u2013"},     // an "In" drawbar with nothing caught
+        {0x20010, 0.5, u"0.5000"}, // a thru parameter keeps the SDK's text
+    };
+    for (const auto& c : shown)
+    {
+        Vst::String128 text = {};
+        ASSERT_EQ(controller->getParamStringByValue(c.id, c.normalized, text), kResultOk) << c.id;
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text)), c.text) << c.id;
+    }
+
+    struct
+    {
+        std::u16string text;
+        tresult result;
+        double normalized; // -1: left alone
+    } typed[] = {
+        {u"22", kResultOk, 22.0 / 127}, {u" 22 ", kResultOk, 22.0 / 127}, {u"200", kResultOk, 1.0},
+        {u"abc", kResultFalse, -1},     {u"", kResultFalse, -1},          {u"2x", kResultFalse, -1},
+    };
+    for (auto& c : typed)
+    {
+        Vst::ParamValue value = -1;
+        EXPECT_EQ(controller->getParamValueByString(
+                      120, reinterpret_cast<Vst::TChar*>(c.text.data()), value),
+                  c.result)
+            << "case " << &c - typed;
+        EXPECT_DOUBLE_EQ(value, c.normalized) << "case " << &c - typed;
+    }
+}
