@@ -84,7 +84,9 @@ bool InputFile::open(const std::string& path_, uint64_t limit_, const std::strin
     else if (S_ISFIFO(st.st_mode))
         ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes); // only faster when it works
 #endif
-    buffer.resize(kBufferBytes);
+    // A small file needs no more than itself and the one byte that tells its end.
+    buffer.resize(size ? static_cast<size_t>(std::min<uint64_t>(*size + 1, kBufferBytes))
+                       : kBufferBytes);
     return true;
 }
 
