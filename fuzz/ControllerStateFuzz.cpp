@@ -1,10 +1,12 @@
 // The controller's setComponentState and setState with any bytes, over a stream that may fail
-// half-way. The processor reads the same bytes, and the two must end up agreeing.
+// half-way. The processor reads the same bytes, and the two must end up agreeing, the settings
+// outside the host parameters included.
 #include "FuzzSupport.h"
 #include "framework/processor/ProcessorState.h"
 #include "product/BarvoxController.h"
 #include "product/BarvoxParams.h"
 #include "product/BarvoxProcessor.h"
+#include "product/BarvoxSettings.h"
 
 #include <algorithm>
 
@@ -65,7 +67,19 @@ void componentState(Pair& pair, const std::vector<uint8_t>& content, uint8_t mod
     const mfk::StateReadResult read = mfk::readState(readBack, entries, mfk::kStateApplyLimit);
     FUZZ_CHECK(read.valid);
     for (size_t k = 0; k < read.count; ++k)
-        FUZZ_CHECK(pair.controller->getParamNormalized(entries[k].id) == entries[k].value);
+    {
+        const auto id = entries[k].id;
+        if (const mfk::SettingDef* s = pair.controller->findSetting(id))
+            FUZZ_CHECK(mfk::settingNormalized(*s, pair.controller->getSetting(id)) ==
+                       entries[k].value);
+        else
+            FUZZ_CHECK(pair.controller->getParamNormalized(id) == entries[k].value);
+    }
+    // A setting the processor leaves out of its state is at its default on both sides.
+    for (const mfk::SettingDef& s : vxm::barvox::kSettings)
+        if (std::none_of(entries, entries + read.count,
+                         [&](const mfk::StateEntry& e) { return e.id == s.id; }))
+            FUZZ_CHECK(pair.controller->getSetting(s.id) == s.defaultValue);
 
     // The output parameters are not in the state; nothing a state holds may reach them.
     for (const auto& def : vxm::barvox::kParams)

@@ -147,6 +147,9 @@ int main(int argc, char** argv)
     put(ps, "short", cat(shortAt30, state(productDefaults(0.75))));
     put(ps, "wrong-code", cat(plain, text("MFKX\1\0\0\0\0\0\0\0")));
     put(ps, "long", cat(plain, state(std::vector<mfk::StateEntry>(200, {100, 0.125}))));
+    put(ps, "settings",
+        cat(plain,
+            state({{100, 0.0}, {140, 11.0 / 127}, {141, 2.0 / 15}, {142, 1.0}, {144, 1.5}})));
 
     // Controller: first byte below 0x80 is the component state, from 0x80 the editor state.
     const fs::path cs = root / "controller_state";
@@ -159,6 +162,9 @@ int main(int argc, char** argv)
 
     // CC map: variant byte, then the rows.
     const fs::path cm = root / "ccmap_notify";
+    put(cs, "component-settings",
+        cat(plain, state({{103, 0.5}, {140, 0.5}, {143, 1.0}, {144, 1.0}})));
+
     put(cm, "catch-rows",
         cat(cat(cat({0}, ccRow(mfk::catchParamId(0, 0), 0, 22)),
                 ccRow(mfk::catchParamId(0, 1), 1, 7)),
@@ -182,6 +188,9 @@ int main(int argc, char** argv)
     put(pc, "setup-state",
         cat({0x40, 0x00, 0, 0x00, 0x01, 200, 0x10, 0x00, 2, 24}, state({{100, 0.0}, {110, 1.0}})));
     put(pc, "ccmap", cat({0x40, 0x00, 3, 16}, cat(ccRow(0x10000, 0, 22), ccRow(0x10001, 1, 1))));
+    // Op 8 edits a setting (id byte, then 140 + n % 6, value byte), op 9 is a learn message.
+    put(pc, "settings", {0x00, 0x02, 8,    0, 0, 200,  8, 0, 2, 100, 9, 1, 4, 1, 0,
+                         0x10, 4,    0x20, 0, 0, 0x20, 0, 1, 1, 50,  0, 0, 0, 0});
     put(pc, "zero-and-over", {0x80, 0x00, 4, 0, 0, 0, 0, 0, 4, 2, 0xFF, 0x1F, 0, 0, 0, 0});
 
     // MIDI files.

@@ -1,11 +1,15 @@
 // Whole process cycles from the fuzzer's bytes: blocks with events of every kind and parameter
 // changes with any ids, offsets and values, block sizes from 0 to past the set-up maximum,
-// both sample sizes, and set-up, activation and state changes between the blocks.
+// both sample sizes, and set-up, activation, state changes, edits of the settings and Learn by
+// message between the blocks.
 #include "FuzzSupport.h"
+#include "framework/core/EditMessage.h"
 #include "framework/core/MidiIds.h"
 #include "framework/processor/EventQueues.h"
 #include "product/BarvoxParams.h"
 #include "product/BarvoxProcessor.h"
+#include "product/BarvoxSettings.h"
+#include "product/MorphLearn.h"
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
@@ -54,8 +58,10 @@ int32 pickOffset(Bytes& in, int32 numSamples)
 Vst::ParamID pickId(Bytes& in)
 {
     const uint8_t how = in.u8();
-    if (how < 96)
+    if (how < 88)
         return vxm::barvox::kParams[how % vxm::barvox::kParams.size()].id;
+    if (how < 96)
+        return vxm::barvox::kSettings[how % vxm::barvox::kSettings.size()].id;
     if (how < 192)
         return mfk::kThruParamBase + in.u16() % (mfk::kThruParamEnd - mfk::kThruParamBase);
     if (how < 224)
@@ -240,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (int op = 0; op < 64 && !in.empty(); ++op)
     {
-        switch (in.u8() % 8)
+        switch (in.u8() % 10)
         {
         case 0:
         {
@@ -275,6 +281,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const std::vector<uint8_t> rows = in.take(in.u8());
             mfk::fuzz::BinaryMessage message(mfk::kCcMapMessageId, mfk::kCcMapRowsAttr, rows);
             FUZZ_CHECK(processor->notify(&message) == kResultOk);
+            break;
+        }
+        case 8:
+        {
+            // An edit by message: mostly the settings, any id and value now and then.
+            IPtr<Vst::IMessage> message = owned(new Vst::HostMessage);
+            message->setMessageID(mfk::kParamEditMessageId);
+            message->getAttributes()->setInt(mfk::kParamEditIdAttr,
+                                             in.u8() < 192 ? 140 + in.u8() % 6 : pickId(in));
+            message->getAttributes()->setFloat(mfk::kParamEditValueAttr, pickValue(in));
+            const tresult r = processor->notify(message);
+            FUZZ_CHECK(r == kResultOk || r == kInvalidArgument || r == kResultFalse);
+            break;
+        }
+        case 9:
+        {
+            IPtr<Vst::IMessage> message = owned(new Vst::HostMessage);
+            message->setMessageID(vxm::barvox::kLearnMessageId);
+            message->getAttributes()->setInt(vxm::barvox::kLearnActionAttr, in.u8() % 4);
+            processor->notify(message);
             break;
         }
         default:

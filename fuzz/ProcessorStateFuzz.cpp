@@ -1,6 +1,8 @@
-// The processor's setState with any bytes, over a stream that may fail half-way.
+// The processor's setState with any bytes, over a stream that may fail half-way, the settings
+// outside the host parameters included.
 #include "FuzzSupport.h"
 #include "product/BarvoxProcessor.h"
+#include "product/BarvoxSettings.h"
 
 #include <algorithm>
 #include <utility>
@@ -67,13 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::vector<uint8_t> after = mfk::fuzz::savedState(*processor, ok);
     FUZZ_CHECK(ok);
-    // Same parameters in the same order; only the values may differ.
-    FUZZ_CHECK(after.size() == before.size());
+    // Same parameters in the same order; only the values may differ. Settings may follow.
+    FUZZ_CHECK(after.size() >= before.size());
     if (r != kResultOk)
         FUZZ_CHECK(after == before); // a refused state is never applied in part
     for (size_t at = 12; at + 12 <= after.size(); at += 12)
     {
-        FUZZ_CHECK(std::memcmp(&after[at], &before[at], 4) == 0);
+        if (at < before.size())
+            FUZZ_CHECK(std::memcmp(&after[at], &before[at], 4) == 0);
         double value;
         std::memcpy(&value, &after[at + 4], 8);
         FUZZ_CHECK(value >= 0.0 && value <= 1.0);
@@ -84,10 +87,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool valid = modelRead(content, mode, limit, entries);
     FUZZ_CHECK((r == kResultOk) == valid);
     std::vector<uint8_t> expected = before;
+    bool applied = false;
     for (const auto& [id, value] : entries)
-        for (size_t at = 12; at + 12 <= expected.size(); at += 12)
+        for (size_t at = 12; at + 12 <= before.size(); at += 12)
             if (le32(&expected[at]) == id && value >= 0.0 && value <= 1.0)
+            {
                 std::memcpy(&expected[at + 4], &value, 8);
+                applied = true;
+            }
+    // Settings: after a state that applied anything, each from its last valid entry, else its
+    // default; written after the parameters when away from the default.
+    std::vector<std::pair<uint32_t, double>> settings;
+    for (const mfk::SettingDef& s : vxm::barvox::kSettings)
+    {
+        int32_t plain = s.defaultValue;
+        for (const auto& [id, value] : entries)
+            if (id == s.id && value >= 0.0 && value <= 1.0)
+            {
+                plain = s.minValue + static_cast<int32_t>(value * (s.maxValue - s.minValue) + 0.5);
+                applied = true;
+            }
+        if (plain != s.defaultValue)
+            settings.emplace_back(s.id, double(plain - s.minValue) / (s.maxValue - s.minValue));
+    }
+    if (applied)
+    {
+        for (const auto& [id, value] : settings)
+        {
+            uint8_t entry[12];
+            for (int i = 0; i < 4; ++i)
+                entry[i] = static_cast<uint8_t>(id >> (8 * i));
+            std::memcpy(entry + 4, &value, 8);
+            expected.insert(expected.end(), entry, entry + 12);
+        }
+        expected[8] = static_cast<uint8_t>((expected.size() - 12) / 12);
+    }
     FUZZ_CHECK(after == expected);
 
     // Written, read back and written again: the same bytes.

@@ -2,12 +2,20 @@
 
 #include "product/BarvoxEditor.h"
 #include "product/BarvoxParams.h"
+#include "product/BarvoxSettings.h"
 #include "product/BarvoxValueText.h"
+#include "product/MorphLearn.h"
 
 #include <new>
+#include <utility>
 
 namespace vxm::barvox
 {
+
+BarvoxController::BarvoxController()
+{
+    registerSettingTable(kSettings.data(), kSettings.size());
+}
 
 Steinberg::FUnknown* BarvoxController::createInstance(void* /*context*/)
 {
@@ -29,6 +37,56 @@ Steinberg::IPlugView* BarvoxController::createEditor(BarvoxController* controlle
 Steinberg::tresult BarvoxController::registerParameters()
 {
     return registerParameterTable(kParams.data(), kParams.size());
+}
+
+Steinberg::tresult PLUGIN_API BarvoxController::notify(Steinberg::Vst::IMessage* message)
+{
+    LearnedController learned{};
+    if (!readLearnedMessage(message, learned))
+        return ControllerBaseT::notify(message);
+    learning = false;
+    // The processor plays it already: the values are only taken over, not sent back.
+    for (const auto& [id, plain] :
+         {std::pair{kSettingMorphCc, learned.cc}, std::pair{kSettingMorphChannel, learned.channel}})
+        if (const int k = settings.indexOf(id); k >= 0)
+            settings.store(static_cast<size_t>(k), plain);
+    setDirty(true);
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult BarvoxController::sendLearn(int64_t action)
+{
+    try
+    {
+        Steinberg::IPtr<Steinberg::Vst::IMessage> message = Steinberg::owned(allocateMessage());
+        if (!makeLearnMessage(message, action))
+            return Steinberg::kResultFalse;
+        return sendMessage(message);
+    }
+    catch (...)
+    {
+        return Steinberg::kInternalError;
+    }
+}
+
+// An answer that arrives inside the call is of an earlier learn, not of this one.
+Steinberg::tresult BarvoxController::startLearn()
+{
+    const Steinberg::tresult r = sendLearn(kLearnStart);
+    learning = r == Steinberg::kResultOk;
+    return r;
+}
+
+void BarvoxController::cancelLearn()
+{
+    learning = false;
+    sendLearn(kLearnCancel);
+}
+
+void BarvoxController::pollLearn()
+{
+    if (learning)
+        sendLearn(kLearnQuery);
 }
 
 std::string BarvoxController::valueText(const mfk::ParamDef& def, double plain)

@@ -9,6 +9,8 @@ namespace vxm::barvox
 class BarvoxController : public mfk::ControllerBaseT<BarvoxController>
 {
 public:
+    BarvoxController();
+
     // The factory's creation function: the new controller as its IEditController, or null.
     static Steinberg::FUnknown* createInstance(void* context);
 
@@ -17,8 +19,27 @@ public:
     std::string valueText(const mfk::ParamDef& def, double plain) override;
     std::optional<double> valueFromText(const mfk::ParamDef& def, std::string_view text) override;
 
+    // IConnectionPoint: the processor's answer to Learn; everything else goes to the base.
+    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
+
+    // Learn of the morph controller: the next controller message at the processor's input that
+    // is not a drawbar controller becomes "Morph CC" and "Morph channel". startLearn fails when
+    // the processor cannot be told. Only the processor sees the input, so while learning the
+    // editor's poll must call pollLearn, which asks it; once it has learned, getSetting gives
+    // the new controller and isLearning is false (with a host that answers at once, right after
+    // that call). Cancelling after the processor learned still brings the learned controller.
+    Steinberg::tresult startLearn();
+    void cancelLearn();
+    bool isLearning() const { return learning; }
+    void pollLearn();
+
     // The product's editor view over controller (the framework's createView calls it).
     static Steinberg::IPlugView* createEditor(BarvoxController* controller);
+
+private:
+    Steinberg::tresult sendLearn(int64_t action);
+
+    bool learning = false;
 };
 
 } // namespace vxm::barvox

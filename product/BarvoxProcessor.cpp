@@ -1,9 +1,11 @@
 #include "product/BarvoxProcessor.h"
 
 #include "product/BarvoxIds.h"
+#include "product/BarvoxSettings.h"
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace vxm::barvox
 {
@@ -15,12 +17,13 @@ using mfk::MidiKind;
 namespace
 {
 
-constexpr int32_t kWheelCc = 1;
 constexpr int32_t kMaxCc = 127;
+constexpr int32_t kFirstModeMessage = 120; // 120..127 are channel mode messages, never learned
 constexpr BarvoxProcessor::Positions kDefaultA = {8, 8, 8, 0, 0, 0, 0, 0, 0};
 constexpr BarvoxProcessor::Positions kDefaultB = {8, 8, 8, 8, 8, 8, 8, 8, 8};
 constexpr BarvoxProcessor::Thresholds kDefaultRangeStarts = {1, 16, 32, 48, 64, 80, 96, 112};
 constexpr BarvoxProcessor::Positions kNone = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+constexpr uint32_t kAllColumns = (1u << kDrawbars) - 1;
 
 } // namespace
 
@@ -28,9 +31,13 @@ BarvoxProcessor::BarvoxProcessor() noexcept
     : PluginBase(kControllerUid), drawbarsA(kDefaultA), drawbarsB(kDefaultB), firstCc(22),
       rangeStartsRaw(kDefaultRangeStarts), rangeStarts(sanitizeRangeStarts(kDefaultRangeStarts)),
       lastSent(kNoneSent), inPositions(kNone), ccValues{}, sendable(0), positionsAt{},
-      stalePositions((1u << kDrawbars) - 1), rebuiltInBlock(0)
+      stalePositions(kAllColumns), rebuiltInBlock(0), morphCc(1), morphChannel(0),
+      morphKey(0), weightOf{}, sendEdits(false), invertedValues(false), lastMorph(0),
+      sendingOpen(false)
 {
     registerParams(kParams.data(), kParams.size());
+    registerSettings(kSettings.data(), kSettings.size());
+    updateWeights(false);
     updateCcValues();
     updateSendable();
 }
@@ -70,21 +77,60 @@ void BarvoxProcessor::applyParam(Vst::ParamID id, double value) noexcept
     }
 }
 
+void BarvoxProcessor::applySetting(Vst::ParamID id, int32_t plain) noexcept
+{
+    switch (id)
+    {
+    case kSettingMorphCc:
+        morphCc = plain;
+        updateSendable();
+        break;
+    case kSettingMorphChannel:
+        morphChannel = static_cast<uint8_t>(plain - 1);
+        updateSendable();
+        break;
+    case kSettingMorphMode:
+        updateWeights(plain == kMorphSwitch);
+        stalePositions = kAllColumns;
+        break;
+    case kSettingSendEdits:
+        sendEdits = plain != 0;
+        break;
+    case kSettingDrawbarValues:
+        invertedValues = plain == kDrawbarValuesInverted;
+        updateCcValues();
+        break;
+    default:
+        break;
+    }
+}
+
+void BarvoxProcessor::updateWeights(bool switchMode) noexcept
+{
+    for (size_t w = 0; w < weightOf.size(); ++w)
+        weightOf[w] = static_cast<uint8_t>(switchMode ? (w < 64 ? 0 : 127) : w);
+}
+
 void BarvoxProcessor::updateCcValues() noexcept
 {
     ccValues[0] = 0;
     for (int p = 1; p < 8; ++p)
         ccValues[p] = (rangeStarts[p - 1] + rangeStarts[p] - 1) / 2;
     ccValues[8] = kMaxCc;
+    if (invertedValues)
+        for (int32_t& v : ccValues)
+            v = kMaxCc - v;
 }
 
+// A drawbar on the morph controller would morph instead of being played.
 void BarvoxProcessor::updateSendable() noexcept
 {
+    morphKey = eventKey(morphChannel, MidiKind::ControlChange, static_cast<uint16_t>(morphCc));
     sendable = 0;
     for (int i = 0; i < kDrawbars; ++i)
     {
         const int32_t cc = firstCc + i;
-        if (cc <= kMaxCc && cc != kWheelCc)
+        if (cc <= kMaxCc && !(morphChannel == 0 && cc == morphCc))
             sendable |= PackedPositions{0xF} << (4 * i);
     }
 }
@@ -97,26 +143,116 @@ void BarvoxProcessor::resetOutputs() noexcept
         publishIn(i);
 }
 
+// The morph message first: one compare of channel, kind and controller together.
+inline void BarvoxProcessor::handleEvent(mfk::EventQueues& events, const MidiEvent& event) noexcept
+{
+    if (eventKey(event.channel, event.kind, event.data1) == morphKey)
+    {
+        crossfade(event.sampleOffset, event.data2);
+        return;
+    }
+    const int32_t cc = event.data1;
+    const int32_t index = cc - firstCc;
+    if (event.kind == MidiKind::ControlChange && event.channel == 0 && index >= 0 &&
+        index < kDrawbars && cc <= kMaxCc)
+        catchDrawbar(index, event.data2);
+    else
+        events.pushOutput(event);
+}
+
 // events is the base's own queue object; crossfade pushes into it directly.
 void BarvoxProcessor::processEvents(mfk::EventQueues& events) noexcept
 {
     rebuiltInBlock = 0;
-    MidiEvent event;
-    while (events.nextEvent(event))
+    bool learning = learn.armed();
+    if (sendEdits)
     {
-        if (event.kind != MidiKind::ControlChange || event.channel != 0)
+        sendingOpen = true;
+        crossfade(0, lastMorph); // what moved since the last block: a reset, a state, an edit
+    }
+    MidiEvent event;
+    // While learning, each controller message may end it; the loop without that check is the
+    // one nearly every block runs.
+    while (learning && events.nextEvent(event))
+    {
+        if (event.kind == MidiKind::ControlChange && learns(event.data1, event.channel))
         {
-            events.pushOutput(event);
-            continue;
+            learnFrom(event.data1, event.channel);
+            learning = false;
         }
-        const int32_t cc = event.data1;
-        const int32_t index = cc - firstCc;
-        if (cc == kWheelCc)
-            crossfade(event.sampleOffset, event.data2);
-        else if (index >= 0 && index < kDrawbars && cc <= kMaxCc)
-            catchDrawbar(index, event.data2);
-        else
-            events.pushOutput(event);
+        handleEvent(events, event);
+    }
+    while (events.nextEvent(event))
+        handleEvent(events, event);
+    sendingOpen = false;
+}
+
+void BarvoxProcessor::onParam(Vst::ParamID id, double value, int32 offset)
+{
+    PluginBase::onParam(id, value, offset);
+    if (sendingOpen)
+        crossfade(offset, lastMorph);
+}
+
+void BarvoxProcessor::onSetting(Vst::ParamID id, double value, int32 offset)
+{
+    PluginBase::onSetting(id, value, offset);
+    if (sendingOpen)
+        crossfade(offset, lastMorph);
+}
+
+// Any controller message but a drawbar controller and the channel mode messages.
+bool BarvoxProcessor::learns(int32_t cc, uint8_t channel) const noexcept
+{
+    const bool morphs = cc == morphCc && channel == morphChannel;
+    const bool drawbar = channel == 0 && cc - firstCc >= 0 && cc - firstCc < kDrawbars;
+    return cc < kFirstModeMessage && (morphs || !drawbar);
+}
+
+void BarvoxProcessor::learnFrom(int32_t cc, uint8_t channel) noexcept
+{
+    if (!learn.finish(cc, channel + 1))
+        return; // cancelled since the block began
+    morphCc = cc;
+    morphChannel = channel;
+    updateSendable();
+    resetOutputs();
+    // The state saved from now on holds it; the controller hears of it when it asks.
+    for (const auto& [id, plain] :
+         {std::pair{kSettingMorphCc, cc}, std::pair{kSettingMorphChannel, channel + 1}})
+        if (const int k = settings.indexOf(id); k >= 0)
+            settings.store(static_cast<size_t>(k), plain);
+}
+
+tresult PLUGIN_API BarvoxProcessor::notify(Vst::IMessage* message)
+{
+    const int64_t action = learnActionOf(message);
+    if (action < 0)
+        return PluginBase::notify(message);
+    LearnedController learned{};
+    bool unreported = false;
+    if (action == kLearnStart)
+        unreported = learn.arm(learned);
+    else if (action == kLearnCancel)
+        unreported = learn.cancel(learned);
+    else
+        unreported = learn.takeLearned(learned);
+    if (unreported)
+        reportLearned(learned);
+    return kResultOk;
+}
+
+void BarvoxProcessor::reportLearned(const LearnedController& learned)
+{
+    try
+    {
+        IPtr<Vst::IMessage> message = owned(allocateMessage());
+        if (makeLearnedMessage(message, learned))
+            sendMessage(message);
+    }
+    catch (...)
+    {
+        // The controller shows the old controller until the next state reaches it.
     }
 }
 
@@ -132,7 +268,8 @@ BarvoxProcessor::Thresholds BarvoxProcessor::sanitizeRangeStarts(const Threshold
 
 void BarvoxProcessor::crossfade(int32_t sampleOffset, int32_t wheel) noexcept
 {
-    const PackedPositions now = positionsFor(std::clamp(wheel, 0, 127));
+    lastMorph = std::clamp(wheel, 0, 127);
+    const PackedPositions now = positionsFor(lastMorph);
     const PackedPositions changed = (now ^ lastSent) & sendable;
     if (changed == 0)
         return;
@@ -166,7 +303,7 @@ BarvoxProcessor::PackedPositions BarvoxProcessor::withComputed(PackedPositions p
 {
     for (int i = 0; i < kDrawbars; ++i)
         if (columns >> i & 1)
-            packed = withPosition(packed, i, crossfaded(wheel, drawbarsA[i], drawbarsB[i]));
+            packed = withPosition(packed, i, morphed(wheel, drawbarsA[i], drawbarsB[i]));
     return packed;
 }
 
@@ -182,7 +319,7 @@ void BarvoxProcessor::refreshPositions() noexcept
         for (int32_t w = 0; w <= 127; ++w)
         {
             PackedPositions& packed = positionsAt[static_cast<size_t>(w)];
-            packed = withPosition(packed, i, crossfaded(w, drawbarsA[i], drawbarsB[i]));
+            packed = withPosition(packed, i, morphed(w, drawbarsA[i], drawbarsB[i]));
         }
     }
     stalePositions &= ~due;
@@ -191,11 +328,7 @@ void BarvoxProcessor::refreshPositions() noexcept
 
 int32_t BarvoxProcessor::ccValueForPosition(int32_t position) const noexcept
 {
-    if (position <= 0)
-        return 0;
-    if (position >= 8)
-        return kMaxCc;
-    return ccValues[static_cast<size_t>(position)];
+    return ccValues[static_cast<size_t>(std::clamp(position, 0, 8))];
 }
 
 void BarvoxProcessor::catchDrawbar(int index, int value) noexcept
@@ -213,8 +346,11 @@ void BarvoxProcessor::publishIn(int index) noexcept
         publishOutputParam(kParamIn + index, mfk::normalizedFromPlain(*row, inPositions[index]));
 }
 
+// The inverse of ccValueForPosition, "Drawbar values" included.
 int BarvoxProcessor::positionForValue(int value) const noexcept
 {
+    if (invertedValues)
+        value = kMaxCc - value;
     int position = 0;
     for (int32_t start : rangeStarts)
         position += start <= value ? 1 : 0;

@@ -1,9 +1,11 @@
-// The product's audio processor: the modulation wheel crossfades two drawbar registrations into
-// drawbar controllers, and drawbar controllers at the input are caught and reported.
+// The product's audio processor: the morph controller (the modulation wheel unless set or
+// learned otherwise) crossfades or switches two drawbar registrations into drawbar controllers,
+// and drawbar controllers at the input are caught and reported.
 #pragma once
 
 #include "framework/processor/PluginBase.h"
 #include "product/BarvoxParams.h"
+#include "product/MorphLearn.h"
 
 #include <array>
 #include <cstdint>
@@ -25,11 +27,23 @@ public:
 
     // Hooks called by the framework.
     void applyParam(Steinberg::Vst::ParamID id, double value) noexcept;
+    void applySetting(Steinberg::Vst::ParamID id, int32_t plain) noexcept;
     void resetOutputs() noexcept;
     void processEvents(mfk::EventQueues& events) noexcept;
 
+    // With "Send edits at once" the values delivered inside the event stage send what they move
+    // at their own offset.
+    void onParam(Steinberg::Vst::ParamID id, double value, Steinberg::int32 offset) override;
+    void onSetting(Steinberg::Vst::ParamID id, double value, Steinberg::int32 offset) override;
+
+    // IConnectionPoint: the learn messages; everything else goes to the base.
+    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) SMTG_OVERRIDE;
+
     // Thresholds that rise strictly and leave every position at least one controller value.
     static Thresholds sanitizeRangeStarts(const Thresholds& raw) noexcept;
+    // Sends, at sampleOffset, the drawbars whose position at this morph value differs from the
+    // one sent last (a crossfade or, in switch mode, one of the manuals); the value becomes the
+    // last morph value.
     void crossfade(int32_t sampleOffset, int32_t wheel) noexcept;
     int32_t ccValueForPosition(int32_t position) const noexcept;
     void catchDrawbar(int index, int value) noexcept;
@@ -42,8 +56,18 @@ private:
     using PackedPositions = uint64_t;
     static constexpr PackedPositions kNoneSent = 0xFFFFFFFFF;
 
+    void updateWeights(bool switchMode) noexcept;
     void updateCcValues() noexcept;
     void updateSendable() noexcept;
+    void handleEvent(mfk::EventQueues& events, const mfk::MidiEvent& event) noexcept;
+    static uint32_t eventKey(uint8_t channel, mfk::MidiKind kind, uint16_t data1) noexcept
+    {
+        return channel | static_cast<uint32_t>(kind) << 8 | static_cast<uint32_t>(data1) << 16;
+    }
+    // By value, so that the event stays in registers in the loop that does not learn.
+    bool learns(int32_t cc, uint8_t channel) const noexcept;
+    void learnFrom(int32_t cc, uint8_t channel) noexcept;
+    void reportLearned(const LearnedController& learned);
     PackedPositions positionsFor(int32_t wheel) noexcept;
     PackedPositions withComputed(PackedPositions packed, int32_t wheel,
                                  uint32_t columns) const noexcept;
@@ -54,9 +78,11 @@ private:
         return (packed & ~(PackedPositions{0xF} << shift)) | static_cast<PackedPositions>(position)
                                                                  << shift;
     }
-    static int32_t crossfaded(int32_t wheel, int32_t a, int32_t b) noexcept
+    // The weighted mean of the two positions, rounded half up, at the morph value's weight.
+    int32_t morphed(int32_t wheel, int32_t a, int32_t b) const noexcept
     {
-        return ((wheel * b + (127 - wheel) * a) * 2 + 127) / 254;
+        const int32_t w = weightOf[static_cast<size_t>(wheel)];
+        return ((w * b + (127 - w) * a) * 2 + 127) / 254;
     }
 
     Positions drawbarsA;
@@ -69,7 +95,8 @@ private:
     // Controller value of each position 0..8 under the current range starts; the crossfade
     // reads it for every drawbar of every wheel message.
     std::array<int32_t, kDrawbars> ccValues;
-    // Nibble masks of the drawbars whose controller can be sent (not above 127, not the wheel).
+    // Nibble masks of the drawbars whose controller can be sent (not above 127, not the morph
+    // controller on MIDI channel 1).
     PackedPositions sendable;
     // All drawbars' crossfaded positions for every wheel value, so that a wheel message costs a
     // lookup. A column whose registration changed is rebuilt at its next wheel message, at most
@@ -77,6 +104,19 @@ private:
     std::array<PackedPositions, 128> positionsAt;
     uint32_t stalePositions; // bit i: column i is out of date
     uint32_t rebuiltInBlock; // bit i: column i was rebuilt in this block already
+
+    // The settings outside the host parameters, as the engine uses them.
+    int32_t morphCc;
+    uint8_t morphChannel; // 0-based
+    uint32_t morphKey;    // eventKey of a morph message: one compare finds it
+    // Manual B's weight 0..127 at each morph value: the value itself, or in switch mode 0 up to
+    // 63 and 127 from 64; a table, so that the mode costs nothing where positions are made.
+    std::array<uint8_t, 128> weightOf;
+    bool sendEdits;
+    bool invertedValues;
+    int32_t lastMorph; // the last morph value, 0 before the first
+    bool sendingOpen;  // inside the event stage with "Send edits at once" on
+    MorphLearn learn;
 };
 
 } // namespace vxm::barvox

@@ -194,11 +194,21 @@ tresult PLUGIN_API ControllerBase::setComponentState(IBStream* state)
         const StateReadResult read = readState(state, entries.data(), entries.size());
         if (!read.valid)
             return kResultFalse;
+        bool applied = false;
         for (size_t k = 0; k < read.count; ++k)
         {
             if (appliesStateEntry(entries[k].id, entries[k].value))
+            {
                 setParamNormalized(entries[k].id, entries[k].value);
+                applied = true;
+            }
+            else if (settings.accepts(entries[k]))
+            {
+                applied = true;
+            }
         }
+        if (applied)
+            settings.restore(entries.data(), read.count);
         return kResultOk;
     }
     catch (const std::bad_alloc&)
@@ -424,18 +434,62 @@ void ControllerBase::handOverEdit(ParamID id, ParamValue value)
     const int32 flags = p->getInfo().flags;
     if ((flags & (ParameterInfo::kCanAutomate | ParameterInfo::kIsReadOnly)) != 0)
         return;
+    sendEditMessage(id, value);
+    setDirty(true);
+}
+
+void ControllerBase::sendEditMessage(ParamID id, ParamValue value)
+{
     IPtr<IMessage> message = owned(allocateMessage());
-    if (message)
+    if (!message)
+        return;
+    message->setMessageID(kParamEditMessageId);
+    if (IAttributeList* attributes = message->getAttributes())
     {
-        message->setMessageID(kParamEditMessageId);
-        if (IAttributeList* attributes = message->getAttributes())
-        {
-            attributes->setInt(kParamEditIdAttr, static_cast<int64>(id));
-            attributes->setFloat(kParamEditValueAttr, value);
-            sendMessage(message);
-        }
+        attributes->setInt(kParamEditIdAttr, static_cast<int64>(id));
+        attributes->setFloat(kParamEditValueAttr, value);
+        sendMessage(message);
+    }
+}
+
+bool ControllerBase::registerSettingTable(const SettingDef* rows, size_t count)
+{
+    if (!rows && count != 0)
+        return false;
+    for (size_t k = 0; k < count; ++k)
+        if (!settings.add(rows[k]))
+            return false;
+    return true;
+}
+
+int32 ControllerBase::getSetting(ParamID id) const
+{
+    const int k = settings.indexOf(id);
+    return k < 0 ? 0 : settings.value(static_cast<size_t>(k));
+}
+
+const SettingDef* ControllerBase::findSetting(ParamID id) const
+{
+    return settings.find(id);
+}
+
+tresult ControllerBase::setSetting(ParamID id, int32 plain)
+{
+    const int k = settings.indexOf(id);
+    if (k < 0)
+        return kInvalidArgument;
+    const auto index = static_cast<size_t>(k);
+    settings.store(index, plain);
+    try
+    {
+        sendEditMessage(id, settingNormalized(settings.row(index), settings.value(index)));
+    }
+    catch (...)
+    {
+        // The value stands here; the processor gets it with the next edit or state.
     }
     setDirty(true);
+    return kResultOk;
 }
 
 tresult PLUGIN_API ControllerBase::getMidiControllerAssignment(int32 busIndex, int16 channel,

@@ -6,7 +6,9 @@
 #include "framework/core/MidiIds.h"
 #include "framework/core/ModuleHandle.h"
 #include "framework/core/ParamDef.h"
+#include "framework/core/SettingDef.h"
 #include "framework/gui/Toolkit.h"
+#include "framework/processor/SettingStore.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
@@ -94,9 +96,20 @@ public:
     bool sendCcMap();
     void syncCcMap();
 
+    // Settings outside the host's parameters, for the editor (UI thread). getSetting: the plain
+    // value, 0 for an id that is no setting. setSetting: one user edit, held to the setting's
+    // range, handed to the processor by message and marked as a change of the host's project;
+    // kInvalidArgument for an id that is no setting.
+    Steinberg::int32 getSetting(ParamID id) const;
+    tresult setSetting(ParamID id, Steinberg::int32 plain);
+    const SettingDef* findSetting(ParamID id) const;
+
     OBJ_METHODS(ControllerBase, EditControllerEx1)
 
 protected:
+    // The product's settings, registered at construction; false at the first row refused.
+    bool registerSettingTable(const SettingDef* rows, size_t count);
+
     std::array<Steinberg::int32, kCatchSlots> catchCc;
     bool inRestart = false;
     bool restartPending = false;
@@ -107,6 +120,8 @@ public:
 
 protected:
     std::array<Steinberg::int32, kCatchSlots> catchParamId;
+    // The settings' values as the processor's state and the editor's edits leave them.
+    SettingStore settings;
 
 private:
     bool addThruParameters();
@@ -114,6 +129,7 @@ private:
     // The row a parameter was registered from, or null for one made otherwise.
     const ParamDef* rowOf(ParamID id);
     void handOverEdit(ParamID id, ParamValue value);
+    void sendEditMessage(ParamID id, ParamValue value);
     tresult takeCatchSlot(const ParamDef& def, Steinberg::int32 flags);
     bool appliesStateEntry(ParamID id, ParamValue value);
 };

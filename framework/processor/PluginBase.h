@@ -1,5 +1,5 @@
 // The process cycle over a product processor T, and the dispatcher that hands parameter values
-// to it. T hides the hooks it needs: applyParam, resetOutputs, processEvents.
+// to it. T hides the hooks it needs: applyParam, applySetting, resetOutputs, processEvents.
 #pragma once
 
 #include "framework/processor/IParamDispatcher.h"
@@ -59,8 +59,11 @@ public:
         product().applyParam(id, value);
     }
 
-    // Hooks with working defaults: no engine state, every event passes through.
+    // Hooks with working defaults: no engine state, every event passes through. A setting
+    // arrives as its plain value at the start of a block, and like a Setting parameter it then
+    // resets the outputs.
     void applyParam(Steinberg::Vst::ParamID, double) noexcept {}
+    void applySetting(Steinberg::Vst::ParamID, int32_t) noexcept {}
     void resetOutputs() noexcept {}
     void processEvents(EventQueues& events)
     {
@@ -117,6 +120,15 @@ private:
             deliverStored(k);
     }
 
+    // The settings changed since the last block, in row order; the outputs reset once after them.
+    void deliverSettings(uint32_t pending)
+    {
+        for (size_t k = 0; k < settings.count() && pending; ++k, pending >>= 1)
+            if (pending & 1)
+                product().applySetting(settings.row(k).id, settings.value(k));
+        product().resetOutputs();
+    }
+
     // The values handed over by message since the last block, in list order.
     void deliverHandedOver(uint64_t pending)
     {
@@ -148,6 +160,8 @@ Steinberg::tresult PLUGIN_API PluginBase<T>::process(Steinberg::Vst::ProcessData
             redeliverValues();
         if (const uint64_t pending = handOver.take())
             deliverHandedOver(pending);
+        if (const uint32_t pending = settings.take())
+            deliverSettings(pending);
         if (data.numSamples <= 0)
         {
             queues.runSampleless(data, inputParams, inputParamCount, this);

@@ -77,13 +77,20 @@ tresult PLUGIN_API PluginBaseCommon::notify(IMessage* message)
     ParamEdit edit;
     if (readParamEdit(message, edit))
     {
-        const int k = inputIndex(edit.id);
-        if (k < 0)
-            return kInvalidArgument;
         // Stored at once, so a state saved before the next block holds the edit.
-        currentValues[k].store(edit.value, std::memory_order_relaxed);
-        handOver.post(static_cast<size_t>(k));
-        return kResultOk;
+        if (const int k = inputIndex(edit.id); k >= 0)
+        {
+            currentValues[k].store(edit.value, std::memory_order_relaxed);
+            handOver.post(static_cast<size_t>(k));
+            return kResultOk;
+        }
+        if (const int k = settings.indexOf(edit.id); k >= 0)
+        {
+            const auto index = static_cast<size_t>(k);
+            settings.post(index, settingPlain(settings.row(index), edit.value));
+            return kResultOk;
+        }
+        return kInvalidArgument;
     }
     // The SDK's text-message handler reads the attributes without looking.
     if (message && !message->getAttributes())
@@ -107,10 +114,13 @@ tresult PLUGIN_API PluginBaseCommon::setActive(TBool state)
 
 tresult PLUGIN_API PluginBaseCommon::getState(IBStream* stream)
 {
-    StateEntry entries[kMaxInputParams];
+    StateEntry entries[kMaxInputParams + SettingStore::kMaxSettings];
     for (uint64_t k = 0; k < inputParamCount; ++k)
         entries[k] = {inputParams[k].id, currentValues[k].load(std::memory_order_relaxed)};
-    return writeState(stream, kStateVersion, entries, inputParamCount);
+    // Settings at their default are left out, so a default instance writes what it always did.
+    const size_t count = inputParamCount + settings.writeEntries(entries + inputParamCount,
+                                                                 SettingStore::kMaxSettings);
+    return writeState(stream, kStateVersion, entries, count);
 }
 
 tresult PLUGIN_API PluginBaseCommon::setState(IBStream* stream)
@@ -126,13 +136,23 @@ tresult PLUGIN_API PluginBaseCommon::setState(IBStream* stream)
         {
             const int k = inputIndex(entries[e].id);
             const double value = entries[e].value;
-            if (k < 0 || !(value >= 0 && value <= 1))
-                continue;
-            currentValues[k].store(value, std::memory_order_relaxed);
-            applied = true;
+            if (k >= 0 && value >= 0 && value <= 1)
+            {
+                currentValues[k].store(value, std::memory_order_relaxed);
+                applied = true;
+            }
+            else if (settings.accepts(entries[e]))
+            {
+                applied = true;
+            }
         }
+        // A state that applies nothing changes nothing, its settings included.
         if (applied)
+        {
+            settings.restore(entries, read.count);
+            settings.postAll();
             valuesChanged.store(true, std::memory_order_release);
+        }
         return kResultOk;
     }
     catch (const std::bad_alloc&)
@@ -187,6 +207,19 @@ bool PluginBaseCommon::registerParams(const ParamDef* table, size_t count) noexc
         const bool ok =
             row.access == ParamAccess::Output ? registerOutput(row) : registerInput(row);
         if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool PluginBaseCommon::registerSettings(const SettingDef* table, size_t count) noexcept
+{
+    if (!table && count != 0)
+        return false;
+    for (size_t r = 0; r < count; ++r)
+    {
+        const uint32_t id = table[r].id;
+        if (inputIndex(id) >= 0 || outputIndex(id) >= 0 || !settings.add(table[r]))
             return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "framework/processor/EventQueues.h"
 #include "framework/processor/InputParam.h"
 #include "framework/processor/ParamHandOver.h"
+#include "framework/processor/SettingStore.h"
 
 #include "public.sdk/source/vst/vstaudioeffect.h"
 
@@ -56,6 +57,9 @@ protected:
 
     // Fills the input and output lists from a table; stops at the first row it refuses.
     bool registerParams(const ParamDef* table, size_t count) noexcept;
+    // The settings outside the host's parameters (after the parameters); stops at the first row
+    // it refuses, among them rows whose id is a parameter's.
+    bool registerSettings(const SettingDef* table, size_t count) noexcept;
 
     void passAudio(Steinberg::Vst::ProcessData& data) noexcept;
     void flushOutputParams(Steinberg::Vst::IParameterChanges* changes) noexcept;
@@ -76,6 +80,9 @@ protected:
     std::atomic<bool> valuesChanged;
     // Edits the controller sent by message, for the next block to deliver.
     ParamHandOver handOver;
+    // Edited by message too, stored in the state after the parameters, delivered through
+    // applySetting.
+    SettingStore settings;
     uint32_t outputParamIds[kMaxOutputParams];
     uint64_t outputParamCount;
     double outputParamValues[kMaxOutputParams];

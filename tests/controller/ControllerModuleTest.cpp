@@ -1,8 +1,12 @@
 // Processor and controller of the built bundle together, driven the way a host drives them.
+#include "framework/core/EditMessage.h"
 #include "framework/processor/ProcessorState.h"
 #include "host/HostKit.h"
 #include "product/BarvoxIds.h"
 #include "product/BarvoxParams.h"
+#include "product/BarvoxSettings.h"
+#include "product/MorphLearn.h"
+#include "support/SavedState.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -228,6 +232,49 @@ TEST_F(ControllerModule, parameter_info_is_the_product_table_then_the_thru_param
         EXPECT_EQ(info.defaultNormalizedValue, t.defaultValue);
         EXPECT_EQ(info.flags, 18);
     }
+}
+
+// The settings' and Learn's messages between the two classes, carried by the host's connection.
+TEST_F(ControllerModule, settings_edited_by_message_morph_and_learn_is_answered_through_the_host)
+{
+    auto notifyProcessor = [&](const char* id, const char* attr, int64 value, double normalized)
+    {
+        IPtr<IMessage> message = owned(new HostMessage);
+        message->setMessageID(id);
+        message->getAttributes()->setInt(attr, value);
+        if (normalized >= 0)
+            message->getAttributes()->setFloat(kParamEditValueAttr, normalized);
+        return componentPoint->notify(message);
+    };
+    using namespace vxm::barvox;
+    ASSERT_EQ(notifyProcessor(kParamEditMessageId, kParamEditIdAttr, kSettingMorphCc, 11.0 / 127),
+              kResultOk);
+    ASSERT_EQ(
+        notifyProcessor(kParamEditMessageId, kParamEditIdAttr, kSettingMorphChannel, 2.0 / 15),
+        kResultOk);
+    block.inParams.add(mapped(2, 11), 5, 0.0);
+    block.inParams.add(mapped(0, 1), 7, 64.0 / 127);
+    runBlock();
+    std::vector<Cc> expected;
+    for (int number = 22; number <= 30; ++number)
+        expected.push_back({number, 0, number <= 24 ? 127 : 0, 5});
+    expected.push_back({1, 0, 64, 7});
+    EXPECT_EQ(outputControllers(), expected);
+
+    ASSERT_EQ(notifyProcessor(kLearnMessageId, kLearnActionAttr, kLearnStart, -1), kResultOk);
+    block.inParams.add(mapped(5, 12), 3, 0.5);
+    runBlock();
+    EXPECT_EQ(handler.dirtyTrue, 0u);
+    ASSERT_EQ(notifyProcessor(kLearnMessageId, kLearnActionAttr, kLearnQuery, -1), kResultOk);
+    EXPECT_EQ(handler.dirtyTrue, 1u) << "the controller took the answer and marked the project";
+
+    const std::vector<StateEntry> entries = savedEntries(component);
+    ASSERT_EQ(entries.size(), 29u);
+    EXPECT_EQ(entries[27].id, kSettingMorphCc);
+    EXPECT_DOUBLE_EQ(entries[27].value, 12.0 / 127);
+    EXPECT_EQ(entries[28].id, kSettingMorphChannel);
+    EXPECT_DOUBLE_EQ(entries[28].value, 5.0 / 15);
+    EXPECT_EQ(controller->getParameterCount(), 2116) << "the settings are no host parameters";
 }
 
 TEST_F(ControllerModule, controller_state_round_trips_between_instances)

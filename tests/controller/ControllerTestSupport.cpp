@@ -1,5 +1,7 @@
 #include "ControllerTestSupport.h"
 
+#include "framework/core/EditMessage.h"
+
 namespace mfk::test
 {
 
@@ -34,6 +36,8 @@ tresult PLUGIN_API FakeProcessorPeer::notify(Vst::IMessage* message)
             const auto* bytes = static_cast<const uint8_t*>(data);
             r.rows.assign(bytes, bytes + size);
         }
+        attributes->getInt(kParamEditIdAttr, r.paramId);
+        attributes->getFloat(kParamEditValueAttr, r.value);
     }
     messages.push_back(std::move(r));
     return kResultOk;

@@ -61,7 +61,9 @@ public:
     struct Received
     {
         std::string id;
-        std::vector<uint8_t> rows; // the "rows" attribute, empty when it was missing
+        std::vector<uint8_t> rows;     // the "rows" attribute, empty when it was missing
+        Steinberg::int64 paramId = -1; // an edit's "id" and "value", -1 when missing
+        double value = -1;
     };
 
     FakeProcessorPeer();

@@ -1,12 +1,13 @@
 // Edits of parameters that the host is not offered for automation reach the processor by
 // message as well, so a host that drops their performEdit still gets them played and saved.
-#include "ControllerTestSupport.h"
+#include "BarvoxPair.h"
 
 #include "framework/core/EditMessage.h"
 #include "framework/processor/ProcessorState.h"
 #include "processor/ProcessorHarness.h"
 #include "product/BarvoxController.h"
 #include "product/BarvoxParams.h"
+#include "support/SavedState.h"
 
 #include <gtest/gtest.h>
 
@@ -31,48 +32,18 @@ const ParamDef& def(ParamID id)
 
 std::map<uint32_t, double> savedState(IComponent* component)
 {
-    MemoryStream stream;
-    EXPECT_EQ(component->getState(&stream), kResultOk);
-    stream.seek(0, IBStream::kIBSeekSet, nullptr);
-    StateEntry entries[kStateApplyLimit];
-    const StateReadResult read = readState(&stream, entries, kStateApplyLimit);
-    EXPECT_TRUE(read.valid);
     std::map<uint32_t, double> values;
-    for (size_t k = 0; k < read.count; ++k)
-        values[entries[k].id] = entries[k].value;
+    for (const StateEntry& e : savedEntries(component))
+        values[e.id] = e.value;
     return values;
 }
-
-// The product's controller and processor, connected as a host connects them.
-struct Pair
-{
-    Pair() : processor(newBarvox())
-    {
-        EXPECT_EQ(controller.initialize(), kResultOk);
-        host::connect(controller.controller, processor.connection);
-        processor.run(); // the indicators of setActive
-    }
-    ~Pair() { host::disconnect(controller.controller, processor.connection); }
-
-    // The edits that reached the host, as the parameter changes of the next block.
-    void deliverHostEdits()
-    {
-        for (const Call& c : controller.handler.calls)
-            if (c.kind == Call::Perform)
-                processor.block.inParams.add(c.id, 0, c.value);
-        controller.handler.calls.clear();
-    }
-
-    Rig<BarvoxController> controller;
-    BarvoxHarness processor;
-};
 
 TEST(EditHandOver, settings_a_host_drops_are_still_played_and_saved_and_both_roads_act_as_one)
 {
     for (const bool hostDrops : {true, false})
     {
         SCOPED_TRACE(hostDrops ? "host drops performEdit" : "host delivers performEdit too");
-        Pair pair;
+        BarvoxPair pair;
         auto& handler = pair.controller.handler;
         if (hostDrops)
             handler.dropEditsOfUnlistedParameters(pair.controller.controller);
@@ -104,7 +75,7 @@ TEST(EditHandOver, settings_a_host_drops_are_still_played_and_saved_and_both_roa
 
 TEST(EditHandOver, a_state_saved_before_the_next_block_already_holds_the_edit)
 {
-    Pair pair;
+    BarvoxPair pair;
     pair.controller.handler.dropEditsOfUnlistedParameters(pair.controller.controller);
     ASSERT_EQ(pair.controller.controller->setPlainValue(def(kParamFirstCc), 64), kResultOk);
     EXPECT_DOUBLE_EQ(savedState(pair.processor.component)[kParamFirstCc], 64.0 / 127);

@@ -1,6 +1,7 @@
-// The moduleinfo.json in the built bundle against the bundle's own factory, the writer against
-// a factory whose texts need escaping, and the tool's refusal of a bundle it cannot load.
+// The moduleinfo.json in the built bundle against the module as a host lists it, the writer
+// against a factory whose texts need escaping, and the tool's refusal of a bundle it cannot load.
 #include "ModuleInfo.h"
+#include "HostListing.h"
 #include "host/Module.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
@@ -42,30 +43,39 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-std::string cidOf(const TUID cid)
-{
-    char8 text[33] = {};
-    FUID::fromTUID(cid).toString(text);
-    return text;
-}
-
-std::vector<std::string> split(const std::string& text)
-{
-    std::vector<std::string> parts;
-    std::stringstream in(text);
-    std::string part;
-    while (std::getline(in, part, '|'))
-        if (!part.empty())
-            parts.push_back(part);
-    return parts;
-}
-
 std::vector<std::string> strings(const Json::Value& array)
 {
     std::vector<std::string> out;
     for (const Json::Value& v : array)
         out.push_back(v.asString());
     return out;
+}
+
+// The file's class list against a host's listing of the module, field by field and in order.
+void expectListsClasses(const Json::Value& classes,
+                        const std::vector<mfk::test::ListedClass>& listed)
+{
+    ASSERT_TRUE(classes.isArray());
+    ASSERT_EQ(classes.size(), listed.size());
+    for (Json::ArrayIndex i = 0; i < classes.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const Json::Value& c = classes[i];
+        const mfk::test::ListedClass& l = listed[i];
+        EXPECT_EQ(c["CID"].asString(), l.cid);
+        EXPECT_EQ(c["Category"].asString(), l.category);
+        EXPECT_EQ(c["Name"].asString(), l.name);
+        EXPECT_EQ(c["Vendor"].asString(), l.vendor);
+        EXPECT_EQ(c["Version"].asString(), l.version);
+        EXPECT_EQ(c["SDKVersion"].asString(), l.sdkVersion);
+        // The SDK's writer leaves the key out for a class without sub-categories.
+        EXPECT_EQ(c.isMember("Sub Categories"), !l.subCategories.empty());
+        EXPECT_EQ(strings(c["Sub Categories"]), l.subCategories);
+        EXPECT_EQ(c["Class Flags"].asUInt(), l.classFlags);
+        EXPECT_EQ(c["Cardinality"].asInt(), l.cardinality);
+        EXPECT_TRUE(c["Snapshots"].isArray());
+        EXPECT_EQ(c["Snapshots"].size(), 0u);
+    }
 }
 
 bool exists(const std::string& path)
@@ -78,7 +88,7 @@ bool exists(const std::string& path)
 
 } // namespace
 
-TEST(ModuleInfo, bundleCarriesAFileThatMatchesItsFactory)
+TEST(ModuleInfo, bundleFileListsTheModuleAsAHostReadsIt)
 {
     const Json::Value info =
         parseStrict(readFile(std::string(MFK_BUNDLE_DIR) + "/Contents/Resources/moduleinfo.json"));
@@ -87,8 +97,9 @@ TEST(ModuleInfo, bundleCarriesAFileThatMatchesItsFactory)
     ASSERT_NE(module, nullptr) << error;
     IPluginFactory* factory = module->factory();
     ASSERT_NE(factory, nullptr);
-    FUnknownPtr<IPluginFactory2> factory2(factory);
-    ASSERT_TRUE(factory2);
+    // A host would list the Unicode records of a version 3 factory, which hostListing does not
+    // read.
+    EXPECT_FALSE(FUnknownPtr<IPluginFactory3>(factory));
 
     EXPECT_EQ(info["Name"].asString(), "vxm_barvox");
     EXPECT_EQ(info["Version"].asString(), MFK_PROJECT_VERSION);
@@ -104,28 +115,9 @@ TEST(ModuleInfo, bundleCarriesAFileThatMatchesItsFactory)
     EXPECT_EQ(fj["Flags"]["Component Non Discardable"].asBool(),
               (fi.flags & PFactoryInfo::kComponentNonDiscardable) != 0);
 
-    const Json::Value& classes = info["Classes"];
-    ASSERT_TRUE(classes.isArray());
-    ASSERT_EQ(static_cast<int32>(classes.size()), factory->countClasses());
-    ASSERT_GT(classes.size(), 0u);
-    for (Json::ArrayIndex i = 0; i < classes.size(); ++i)
-    {
-        SCOPED_TRACE(i);
-        PClassInfo2 ci{};
-        ASSERT_EQ(factory2->getClassInfo2(static_cast<int32>(i), &ci), kResultOk);
-        const Json::Value& c = classes[i];
-        EXPECT_EQ(c["CID"].asString(), cidOf(ci.cid));
-        EXPECT_EQ(c["Category"].asString(), ci.category);
-        EXPECT_EQ(c["Name"].asString(), ci.name);
-        EXPECT_EQ(c["Vendor"].asString(), ci.vendor);
-        EXPECT_EQ(c["Version"].asString(), ci.version);
-        EXPECT_EQ(c["SDKVersion"].asString(), ci.sdkVersion);
-        EXPECT_EQ(strings(c["Sub Categories"]), split(ci.subCategories));
-        EXPECT_EQ(c["Class Flags"].asUInt(), ci.classFlags);
-        EXPECT_EQ(c["Cardinality"].asInt(), ci.cardinality);
-        EXPECT_TRUE(c["Snapshots"].isArray());
-        EXPECT_EQ(c["Snapshots"].size(), 0u);
-    }
+    const auto listed = mfk::test::hostListing(*factory);
+    ASSERT_FALSE(listed.empty());
+    expectListsClasses(info["Classes"], listed);
 }
 
 namespace
@@ -170,7 +162,7 @@ struct AwkwardFactory : IPluginFactory2
             return kResultFalse;
         const FUID cid(0xAABBCCDD, 0x11223344, 0x55667788, 0x99AA00FF);
         *info = PClassInfo2(cid.toTUID(), 7, "Audio Module Class", "Bell \x07 name", 5,
-                            "Fx|Delay||Mono", "V\"endor", "1.2.3", "VST 3.8.1");
+                            "Fx|Delay||Mono|", "V\"endor", "1.2.3", "VST 3.8.1");
         return kResultOk;
     }
     tresult PLUGIN_API createInstance(FIDString, FIDString, void** obj) override
@@ -182,7 +174,7 @@ struct AwkwardFactory : IPluginFactory2
 
 } // namespace
 
-TEST(ModuleInfo, writerEscapesTextsSplitsSubCategoriesAndSkipsMissingRecords)
+TEST(ModuleInfo, writerEscapesTextsAndListsClassesAsAHostReadsThem)
 {
     AwkwardFactory factory;
     const Json::Value info =
@@ -195,19 +187,18 @@ TEST(ModuleInfo, writerEscapesTextsSplitsSubCategoriesAndSkipsMissingRecords)
     EXPECT_FALSE(info["Factory Info"]["Flags"]["Unicode"].asBool());
 
     const Json::Value& classes = info["Classes"];
-    ASSERT_EQ(classes.size(), 2u) << "the class without any record is left out";
-    EXPECT_EQ(classes[0]["CID"].asString(), "AABBCCDD112233445566778899AA00FF");
+    expectListsClasses(classes, mfk::test::hostListing(factory));
+    // What that listing means here: the class without any record is left out, an own vendor is
+    // kept, the class with only a version 1 record is listed under the factory's vendor, and an
+    // empty sub-category between two bars stays while the bar at the end adds none.
+    ASSERT_EQ(classes.size(), 2u);
     EXPECT_EQ(classes[0]["Name"].asString(), "Bell \x07 name");
     EXPECT_EQ(classes[0]["Vendor"].asString(), "V\"endor");
     EXPECT_EQ(strings(classes[0]["Sub Categories"]),
-              (std::vector<std::string>{"Fx", "Delay", "Mono"}));
-    EXPECT_EQ(classes[0]["Class Flags"].asUInt(), 5u);
-    EXPECT_EQ(classes[0]["Cardinality"].asInt(), 7);
-    EXPECT_EQ(classes[1]["CID"].asString(), "0102030405060708090A0B0C0D0E0F10");
+              (std::vector<std::string>{"Fx", "Delay", "", "Mono"}));
     EXPECT_EQ(classes[1]["Category"].asString(), "Line\nbreak");
-    EXPECT_EQ(classes[1]["Name"].asString(), "Old Class");
-    EXPECT_FALSE(classes[1].isMember("Sub Categories"));
-    EXPECT_EQ(classes[1]["Cardinality"].asInt(), 1);
+    EXPECT_EQ(classes[1]["Vendor"].asString(), "Quote \" and \\ backslash");
+    EXPECT_EQ(classes[1]["Version"].asString(), "");
 }
 
 TEST(ModuleInfo, toolRefusesABundleItCannotLoadAndWritesNothing)

@@ -281,6 +281,28 @@ TEST(ProcessCycle, nextBlockAfterSetStateDeliversEveryValueInListOrderBeforeEven
     EXPECT_TRUE(p.log.empty()) << "delivered once";
 }
 
+TEST(ProcessCycle, nextBlockAfterSetStateDeliversTheSettingsAfterTheParameters)
+{
+    TestHarness h(TestProduct::withSettings());
+    TestProduct& p = *h.engine;
+    ASSERT_EQ(h.sendEdit(kLevelSettingId, 1.0), kResultOk);
+    h.run();
+    MemoryStream stream;
+    ASSERT_EQ(h.component->getState(&stream), kResultOk);
+    stream.seek(0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(h.component->setState(&stream), kResultOk);
+    p.logging = true;
+    h.run();
+    const std::vector<std::string> expected = {"apply 1 0.250000",
+                                               "apply 2 0.500000",
+                                               "apply 3 0.750000",
+                                               "reset",
+                                               "setting 60 4",
+                                               "setting 61 0",
+                                               "reset"};
+    EXPECT_EQ(p.log, expected);
+}
+
 TEST(ProcessCycle, settingChangesResetTheProductsOutputs)
 {
     TestHarness h(new TestProduct);
@@ -291,6 +313,58 @@ TEST(ProcessCycle, settingChangesResetTheProductsOutputs)
     h.run();
     const std::vector<std::string> expected = {"apply 1 0.200000", "apply 3 0.100000", "reset"};
     EXPECT_EQ(p.log, expected);
+}
+
+TEST(ProcessCycle, settingsEditedByMessageReachTheProductOnceAtTheNextBlockAndResetItsOutputs)
+{
+    TestHarness h(TestProduct::withSettings());
+    TestProduct& p = *h.engine;
+    ASSERT_TRUE(p.settingsRegistered);
+    p.logging = true;
+    EXPECT_EQ(h.sendEdit(kSwitchSettingId, 1.0), kResultOk);
+    EXPECT_EQ(h.sendEdit(kLevelSettingId, 0.75), kResultOk);
+    EXPECT_EQ(h.sendEdit(kLevelSettingId, 0.3), kResultOk); // the later edit wins: 0.3 x 4 -> 1
+    EXPECT_EQ(h.sendEdit(99, 0.5), kInvalidArgument);
+    EXPECT_TRUE(p.log.empty()) << "nothing reaches the product before a block";
+    h.block.inEvents.noteOn(0, 0, 60, 1.f);
+    h.run();
+    const std::vector<std::string> expected = {"setting 60 1", "setting 61 1", "reset", "event 0"};
+    EXPECT_EQ(p.log, expected);
+    p.log.clear();
+    h.run();
+    EXPECT_TRUE(p.log.empty()) << "delivered once";
+}
+
+TEST(ProcessCycle, settingRegistrationStopsAtTheFirstRefusedRow)
+{
+    const SettingDef good = {60, "Good", 0, 4, 2};
+    const struct
+    {
+        const char* name;
+        SettingDef second;
+    } cases[] = {
+        {"a parameter's id", {kSampledId, "Clash", 0, 1, 0}},
+        {"an output parameter's id", {kOutputId, "Clash", 0, 1, 0}},
+        {"a duplicate", {60, "Again", 0, 1, 0}},
+        {"a default outside the range", {61, "Bad", 0, 1, 3}},
+        {"an id among the hidden MIDI parameters", {0x20000, "Bad", 0, 1, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const SettingDef rows[] = {good, c.second, {62, "After", 0, 1, 0}};
+        TestHarness h(new TestProduct(nullptr, 0, true, rows, 3));
+        EXPECT_FALSE(h.engine->settingsRegistered);
+        EXPECT_EQ(h.sendEdit(60, 1.0), kResultOk) << "the rows before it stay";
+        EXPECT_EQ(h.sendEdit(62, 1.0), kInvalidArgument) << "the rows after it are not there";
+    }
+    std::vector<SettingDef> many;
+    for (uint32 id = 200; id < 233; ++id)
+        many.push_back({id, "Many", 0, 1, 0});
+    TestHarness full(new TestProduct(nullptr, 0, true, many.data(), many.size()));
+    EXPECT_FALSE(full.engine->settingsRegistered);
+    EXPECT_EQ(full.sendEdit(231, 1.0), kResultOk);
+    EXPECT_EQ(full.sendEdit(232, 1.0), kInvalidArgument) << "32 settings at most";
 }
 
 struct AudioCase

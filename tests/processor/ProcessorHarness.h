@@ -2,6 +2,7 @@
 // context, set up and active, with one reusable block and helpers to read its output back.
 #pragma once
 
+#include "framework/core/EditMessage.h"
 #include "host/HostKit.h"
 #include "product/BarvoxProcessor.h"
 
@@ -160,6 +161,17 @@ public:
             Steinberg::owned(new Steinberg::Vst::HostMessage);
         msg->setMessageID("mfk.cc.map");
         msg->getAttributes()->setBinary("rows", bytes, size);
+        return connection->notify(msg);
+    }
+
+    // Sends an edit of a parameter or setting as the controller's message road does.
+    Steinberg::tresult sendEdit(Steinberg::Vst::ParamID id, double normalized)
+    {
+        Steinberg::IPtr<Steinberg::Vst::IMessage> msg =
+            Steinberg::owned(new Steinberg::Vst::HostMessage);
+        msg->setMessageID(kParamEditMessageId);
+        msg->getAttributes()->setInt(kParamEditIdAttr, id);
+        msg->getAttributes()->setFloat(kParamEditValueAttr, normalized);
         return connection->notify(msg);
     }
 

@@ -2,6 +2,9 @@
 // and that restored values reach the engine in the next block.
 #include "framework/processor/ProcessorState.h"
 #include "ProcessorHarness.h"
+#include "product/BarvoxIds.h"
+#include "product/BarvoxSettings.h"
+#include "support/SavedState.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,16 @@ tresult setStateBytes(IComponent* c, std::vector<char> bytes)
     MemoryStream stream(bytes.data(), static_cast<TSize>(bytes.size()));
     return c->setState(&stream);
 }
+
+// A processor of the release before the settings: the same parameters, no settings.
+class ReleaseProcessor : public PluginBase<ReleaseProcessor>
+{
+public:
+    ReleaseProcessor() noexcept : PluginBase(kControllerUid)
+    {
+        registerParams(kParams.data(), kParams.size());
+    }
+};
 
 // The wheel at zero: what the engine now sends for manual A.
 std::vector<OutEvent> wheelZero(BarvoxHarness& h)
@@ -220,4 +233,81 @@ TEST(ProcessorState, readerStoresUpToCapacityAndStillChecksTheWholeStream)
     EXPECT_EQ(out[1].id, 2u);
     EXPECT_FALSE(readState(&stream, nullptr, 2).valid);
     EXPECT_EQ(writeState(&stream, 1, nullptr, 1), kResultFalse);
+}
+
+TEST(ProcessorState, settingsAwayFromTheirDefaultFollowTheParametersAndOnlyThey)
+{
+    BarvoxHarness fresh(newBarvox());
+    const std::vector<char> defaults = stateBytes(fresh.component);
+    BarvoxHarness h(newBarvox());
+    ASSERT_EQ(h.sendEdit(kSettingMorphCc, 11.0 / 127), kResultOk);
+    ASSERT_EQ(h.sendEdit(kSettingMorphChannel, 2.0 / 15), kResultOk);
+    ASSERT_EQ(h.sendEdit(kSettingSendEdits, 0.0), kResultOk); // its default: not written
+    ASSERT_EQ(h.sendEdit(kSettingDrawbarValues, 1.0), kResultOk);
+    const std::vector<char> bytes = stateBytes(h.component);
+    ASSERT_EQ(bytes.size(), 336u + 3 * 12);
+    EXPECT_TRUE(std::equal(defaults.begin() + 12, defaults.end(), bytes.begin() + 12))
+        << "the 27 entries come first, unchanged";
+    const std::vector<StateEntry> entries = savedEntries(h.component);
+    ASSERT_EQ(entries.size(), 30u);
+    EXPECT_EQ(entries[27].id, kSettingMorphCc);
+    EXPECT_DOUBLE_EQ(entries[27].value, 11.0 / 127);
+    EXPECT_EQ(entries[28].id, kSettingMorphChannel);
+    EXPECT_DOUBLE_EQ(entries[28].value, 2.0 / 15);
+    EXPECT_EQ(entries[29].id, kSettingDrawbarValues);
+    EXPECT_DOUBLE_EQ(entries[29].value, 1.0);
+
+    for (auto [id, value] :
+         {std::pair{kSettingMorphCc, 1.0 / 127}, std::pair{kSettingMorphChannel, 0.0},
+          std::pair{kSettingDrawbarValues, 0.0}})
+        ASSERT_EQ(h.sendEdit(id, value), kResultOk);
+    EXPECT_EQ(stateBytes(h.component), defaults) << "back at the defaults: the old 336 bytes";
+}
+
+TEST(ProcessorState, statesWithAndWithoutSettingsLoadInBothReleases)
+{
+    BarvoxHarness fresh(newBarvox());
+    const std::vector<char> oldState = stateBytes(fresh.component);
+    BarvoxHarness source(newBarvox());
+    source.block.inParams.add(kParamDrawbarA + 4, 0, norm(kParamDrawbarA, 6));
+    source.run();
+    ASSERT_EQ(source.sendEdit(kSettingMorphCc, 11.0 / 127), kResultOk);
+    ASSERT_EQ(source.sendEdit(kSettingMorphMode, 1.0), kResultOk);
+    const std::vector<char> newState = stateBytes(source.component);
+    ASSERT_EQ(newState.size(), 336u + 2 * 12);
+
+    // This release restores a state with settings, and gives an old one the defaults.
+    BarvoxHarness h(newBarvox());
+    ASSERT_EQ(setStateBytes(h.component, newState), kResultOk);
+    EXPECT_EQ(stateBytes(h.component), newState);
+    ASSERT_EQ(setStateBytes(h.component, oldState), kResultOk);
+    EXPECT_EQ(stateBytes(h.component), oldState);
+
+    // The release before skips the settings and keeps the 27.
+    Harness<ReleaseProcessor> release(new ReleaseProcessor);
+    ASSERT_EQ(setStateBytes(release.component, newState), kResultOk);
+    std::vector<char> expected(newState.begin(), newState.begin() + 336);
+    expected[8] = 27;
+    EXPECT_EQ(stateBytes(release.component), expected);
+}
+
+TEST(ProcessorState, settingEntriesOutOfRangeCountAsAbsentAndAnEmptyStateKeepsTheSettings)
+{
+    BarvoxHarness h(newBarvox());
+    ASSERT_EQ(h.sendEdit(kSettingMorphCc, 11.0 / 127), kResultOk);
+    const std::vector<char> edited = stateBytes(h.component);
+    EXPECT_EQ(setStateBytes(h.component, handState(kStateCode, 1, 0, {})), kResultOk);
+    EXPECT_EQ(setStateBytes(h.component, handState(kStateCode, 1, 1, {{999, 0.5}})), kResultOk);
+    EXPECT_EQ(stateBytes(h.component), edited) << "a state that applies nothing changes nothing";
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ASSERT_EQ(setStateBytes(h.component, handState(kStateCode, 1, 4,
+                                                   {{kSettingMorphCc, 1.5},
+                                                    {kSettingMorphChannel, nan},
+                                                    {kSettingMorphMode, -0.1},
+                                                    {kSettingDrawbarValues, 1.0}})),
+              kResultOk);
+    const std::vector<StateEntry> entries = savedEntries(h.component);
+    ASSERT_EQ(entries.size(), 28u) << "only the valid setting entry applied";
+    EXPECT_EQ(entries[27].id, kSettingDrawbarValues);
 }

@@ -2,8 +2,9 @@
 // process call itself is observed; the host side is filled and warmed before it.
 #include "ProcessorHarness.h"
 #include "TestProduct.h"
-#include "framework/core/EditMessage.h"
 #include "framework/processor/EventQueues.h"
+#include "product/BarvoxSettings.h"
+#include "product/MorphLearn.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -122,15 +123,47 @@ TEST(ProcessRealtime, barvoxBlocksTouchNoHeapAndNoLock)
         {"settings handed over by message",
          [](BarvoxHarness& h)
          {
-             for (uint32 id : {kParamFirstCc, kParamRangeStart + 3})
-             {
-                 IPtr<IMessage> msg = owned(new HostMessage);
-                 msg->setMessageID(kParamEditMessageId);
-                 msg->getAttributes()->setInt(kParamEditIdAttr, id);
-                 msg->getAttributes()->setFloat(kParamEditValueAttr, 0.25);
-                 EXPECT_EQ(h.connection->notify(msg), kResultOk);
-             }
+             for (uint32 id :
+                  {kParamFirstCc, kParamRangeStart + 3, kSettingMorphCc, kSettingMorphChannel,
+                   kSettingMorphMode, kSettingSendEdits, kSettingDrawbarValues})
+                 EXPECT_EQ(h.sendEdit(id, 0.25), kResultOk);
              busyBlock(h.block);
+         },
+         512, kSample32},
+        {"another morph controller in switch mode, values the other way round",
+         [](BarvoxHarness& h)
+         {
+             EXPECT_EQ(h.sendEdit(kSettingMorphCc, 11.0 / 127), kResultOk);
+             EXPECT_EQ(h.sendEdit(kSettingMorphChannel, 2.0 / 15), kResultOk);
+             EXPECT_EQ(h.sendEdit(kSettingMorphMode, 1.0), kResultOk);
+             EXPECT_EQ(h.sendEdit(kSettingDrawbarValues, 1.0), kResultOk);
+             for (int i = 0; i < 16; ++i)
+                 h.block.inParams.add(thru(11, 2), i * 32, (i % 2 ? 127 : 0) / 127.0);
+             h.block.inParams.add(thru(1, 0), 3, 0.5);
+             h.block.inParams.add(thru(25, 0), 7, 0.5);
+         },
+         512, kSample32},
+        {"edits sent at once",
+         [](BarvoxHarness& h)
+         {
+             EXPECT_EQ(h.sendEdit(kSettingSendEdits, 1.0), kResultOk);
+             busyBlock(h.block);
+             for (int i = 0; i < 9; ++i)
+                 h.block.inParams.add(kParamDrawbarA + static_cast<uint32>(i), 40 + i * 50,
+                                      (i % 3) / 8.0);
+             h.block.inParams.add(kParamRangeStart + 4, 300, 0.4);
+         },
+         512, kSample32},
+        {"learning",
+         [](BarvoxHarness& h)
+         {
+             IPtr<IMessage> msg = owned(new HostMessage);
+             msg->setMessageID(kLearnMessageId);
+             msg->getAttributes()->setInt(kLearnActionAttr, kLearnStart);
+             EXPECT_EQ(h.connection->notify(msg), kResultOk);
+             h.block.inParams.add(thru(22, 0), 1, 0.5);
+             h.block.inParams.add(thru(12, 5), 2, 0.5);
+             h.block.inParams.add(thru(12, 5), 9, 1.0);
          },
          512, kSample32},
         {"zero samples", [](BarvoxHarness& h) { busyBlock(h.block); }, 0, kSample32},

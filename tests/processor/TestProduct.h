@@ -35,14 +35,23 @@ inline constexpr ParamDef kTestParams[] = {
      ParamAccess::Output},
 };
 
+constexpr Steinberg::Vst::ParamID kLevelSettingId = 60;
+constexpr Steinberg::Vst::ParamID kSwitchSettingId = 61;
+
+inline constexpr SettingDef kTestSettings[] = {
+    {kLevelSettingId, "Level", 0, 4, 2},
+    {kSwitchSettingId, "Switch", 0, 1, 0},
+};
+
 // The test product's controller class id.
 inline const Steinberg::FUID kTestControllerUid(0x11111111, 0x22222222, 0x33333333, 0x44444444);
 
 class TestProduct : public PluginBase<TestProduct>
 {
 public:
-    // With table null the product registers kTestParams.
-    explicit TestProduct(const ParamDef* table = nullptr, size_t count = 0, bool triggers = true)
+    // With table null the product registers kTestParams. Settings only when given.
+    explicit TestProduct(const ParamDef* table = nullptr, size_t count = 0, bool triggers = true,
+                         const SettingDef* settingRows = nullptr, size_t settingCount = 0)
         : PluginBase(kTestControllerUid, true, true, triggers)
     {
         if (!table)
@@ -51,12 +60,22 @@ public:
             count = std::size(kTestParams);
         }
         registered = registerParams(table, count);
+        settingsRegistered = registerSettings(settingRows, settingCount);
+    }
+    static TestProduct* withSettings()
+    {
+        return new TestProduct(nullptr, 0, true, kTestSettings, std::size(kTestSettings));
     }
 
     void applyParam(Steinberg::Vst::ParamID id, double value)
     {
         if (logging)
             log.push_back("apply " + std::to_string(id) + " " + std::to_string(value));
+    }
+    void applySetting(Steinberg::Vst::ParamID id, int32_t plain)
+    {
+        if (logging)
+            log.push_back("setting " + std::to_string(id) + " " + std::to_string(plain));
     }
     void resetOutputs()
     {
@@ -85,8 +104,10 @@ public:
     using PluginBaseCommon::inputParamCount;
     using PluginBaseCommon::outputParamCount;
     using PluginBaseCommon::publishOutputParam;
+    using PluginBaseCommon::registerSettings;
 
     bool registered = false;
+    bool settingsRegistered = false;
     bool logging = false; // the log allocates: off for the real-time tests
     bool throwInEvents = false;
     int throwInReset = 0;     // 1: out of memory, 2: any other exception

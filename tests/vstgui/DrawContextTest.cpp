@@ -2,6 +2,7 @@
 #include "VstguiTestSupport.h"
 
 #include "vstgui/lib/cdrawcontext.h"
+#include "vstgui/lib/cgraphicspath.h"
 #include "vstgui/lib/platform/platformfactory.h"
 #if !defined(_WIN32) // the Windows factory and text have their own tests
 #include "vstgui/lib/platform/common/cairotext.h"

@@ -3,6 +3,7 @@
 #include "FakeRunLoop.h"
 
 #include "vstgui/lib/cvstguitimer.h"
+#include "vstgui/lib/platform/linux/x11backend.h"
 #include "vstgui/lib/platform/linux/x11platform.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 
 #include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/events.h"
+#include "vstgui/lib/platform/linux/x11backend.h"
 #include "vstgui/lib/platform/linux/x11platform.h"
 
 #include <gtest/gtest.h>
@@ -66,8 +67,9 @@ struct Recorder : IPlatformFrameCallback
             seen.position = p->mousePosition;
         if (auto* m = asMouseEvent(event))
             seen.buttons = m->buttonState;
-        if (auto* d = asMouseDownUpMoveEvent(event))
-            seen.clickCount = d->clickCount;
+        if (event.type == EventType::MouseDown || event.type == EventType::MouseMove ||
+            event.type == EventType::MouseUp)
+            seen.clickCount = static_cast<MouseDownUpMoveEvent&>(event).clickCount;
         if (event.type == EventType::MouseWheel)
             seen.deltaY = castMouseWheelEvent(event).deltaY;
         if (auto* k = asKeyboardEvent(event))

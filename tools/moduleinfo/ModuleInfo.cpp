@@ -2,6 +2,7 @@
 
 #include "pluginterfaces/base/funknown.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -62,20 +63,16 @@ const char* boolean(bool value)
     return value ? "true" : "false";
 }
 
-// Sub-categories travel as one '|'-separated string.
+// Sub-categories travel as one '|'-separated string, split here as the SDK's hosting code splits
+// it: an empty part between two bars stays, a bar at the end adds none.
 std::vector<std::string> splitCategories(const std::string& text)
 {
     std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= text.size())
+    for (size_t start = 0; start < text.size();)
     {
-        const size_t bar = text.find('|', start);
-        const size_t end = bar == std::string::npos ? text.size() : bar;
-        if (end > start)
-            parts.push_back(text.substr(start, end - start));
-        if (bar == std::string::npos)
-            break;
-        start = bar + 1;
+        const size_t end = std::min(text.find('|', start), text.size());
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
     }
     return parts;
 }
@@ -97,7 +94,9 @@ struct ClassEntry
     int32 cardinality = PClassInfo::kManyInstances;
 };
 
-std::vector<ClassEntry> classesOf(IPluginFactory& factory)
+// Hosts list a class without a vendor of its own under the factory's vendor, and the SDK's
+// moduleinfo tools compare the file with that listing.
+std::vector<ClassEntry> classesOf(IPluginFactory& factory, const std::string& factoryVendor)
 {
     IPluginFactory2* factory2 = nullptr;
     if (factory.queryInterface(IPluginFactory2::iid, reinterpret_cast<void**>(&factory2)) !=
@@ -132,6 +131,8 @@ std::vector<ClassEntry> classesOf(IPluginFactory& factory)
         }
         else
             continue;
+        if (entry.vendor.empty())
+            entry.vendor = factoryVendor;
         classes.push_back(entry);
     }
     if (factory2)
@@ -147,13 +148,14 @@ std::string moduleInfoJson(IPluginFactory& factory, const std::string& moduleNam
     PFactoryInfo info{};
     if (factory.getFactoryInfo(&info) != kResultOk)
         info = PFactoryInfo{};
-    const std::vector<ClassEntry> classes = classesOf(factory);
+    const std::string vendor = fixedString(info.vendor, sizeof(info.vendor));
+    const std::vector<ClassEntry> classes = classesOf(factory, vendor);
 
     std::string out = "{\n";
     out += "  \"Name\": " + quoted(moduleName) + ",\n";
     out += "  \"Version\": " + quoted(version) + ",\n";
     out += "  \"Factory Info\": {\n";
-    out += "    \"Vendor\": " + quoted(fixedString(info.vendor, sizeof(info.vendor))) + ",\n";
+    out += "    \"Vendor\": " + quoted(vendor) + ",\n";
     out += "    \"URL\": " + quoted(fixedString(info.url, sizeof(info.url))) + ",\n";
     out += "    \"E-Mail\": " + quoted(fixedString(info.email, sizeof(info.email))) + ",\n";
     out += "    \"Flags\": {\n";

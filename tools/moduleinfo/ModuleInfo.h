@@ -10,7 +10,8 @@ namespace mfk::moduleinfo
 {
 
 // The whole file: module name and version, the factory information and every class the
-// factory reports (from its version 2 records where it has them), without snapshots.
+// factory reports (from its version 2 records where it has them) as a host lists it, without
+// snapshots.
 std::string moduleInfoJson(Steinberg::IPluginFactory& factory, const std::string& moduleName,
                            const std::string& version);
 

@@ -5,6 +5,7 @@
 #include "framework/gui/controls/Theme.h"
 
 #include "vstgui/lib/cframe.h"
+#include "vstgui/lib/events.h"
 
 #include <algorithm>
 #include <cerrno>

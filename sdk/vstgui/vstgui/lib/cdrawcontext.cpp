@@ -1,5 +1,6 @@
 #include "cdrawcontext.h"
 
+#include "cgraphicspath.h"
 #include "platform/common/cairotext.h"
 #include "platform/common/drawcontextstate.h"
 

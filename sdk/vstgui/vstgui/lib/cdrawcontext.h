@@ -4,8 +4,8 @@
 #include "ccolor.h"
 #include "cdrawdefs.h"
 #include "cfont.h"
-#include "cgraphicspath.h"
 #include "cgraphicstransform.h"
+#include "clinestyle.h"
 #include "crect.h"
 #include "vstguifwd.h"
 

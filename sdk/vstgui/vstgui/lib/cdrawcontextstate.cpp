@@ -3,6 +3,7 @@
 // sits in a rectangle.
 #include "cdrawcontext.h"
 
+#include "cgraphicspath.h"
 #include "platform/common/cairotext.h"
 #include "platform/common/drawcontextstate.h"
 

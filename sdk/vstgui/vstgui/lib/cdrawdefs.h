@@ -1,10 +1,9 @@
-// Draw modes, draw styles, text alignment and line styles.
+// Draw modes, draw styles and text alignment.
 #pragma once
 
 #include "vstguibase.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace VSTGUI
 {
@@ -14,14 +13,13 @@ enum CDrawModeFlags : uint32_t
     kAliasing = 0,
     kAntiAliasing = 1,
     // Coordinates are used as given instead of being snapped to whole pixels.
-    kNonIntegralMode = 0xF000000
+    kNonIntegralMode = 0xF0000000
 };
 
-class CDrawMode
+struct CDrawMode
 {
 public:
     constexpr CDrawMode(uint32_t mode = kAliasing) : mode(mode) {}
-    constexpr CDrawMode(CDrawModeFlags flags) : mode(flags) {}
     constexpr CDrawMode(const CDrawMode&) = default;
     CDrawMode& operator=(const CDrawMode&) = default;
 
@@ -36,13 +34,6 @@ private:
     uint32_t mode;
 };
 
-// Combining two flags with | keeps the CDrawModeFlags type, so kAntiAliasing | kNonIntegralMode
-// passes straight to setDrawMode.
-constexpr CDrawModeFlags operator|(CDrawModeFlags a, CDrawModeFlags b)
-{
-    return static_cast<CDrawModeFlags>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
-}
-
 enum CDrawStyle : uint32_t
 {
     kDrawStroked = 0,
@@ -56,50 +47,5 @@ enum CHoriTxtAlign
     kCenterText,
     kRightText
 };
-
-class CLineStyle
-{
-public:
-    enum LineCap
-    {
-        kLineCapButt = 0,
-        kLineCapRound,
-        kLineCapSquare
-    };
-    enum LineJoin
-    {
-        kLineJoinMiter = 0,
-        kLineJoinRound,
-        kLineJoinBevel
-    };
-    using CoordVector = std::vector<CCoord>;
-
-    CLineStyle(LineCap cap = kLineCapButt, LineJoin join = kLineJoinMiter, CCoord dashPhase = 0.,
-               uint32_t dashCount = 0, const CCoord* dashLengths = nullptr);
-    CLineStyle(LineCap cap, LineJoin join, CCoord dashPhase, const CoordVector& dashLengths);
-
-    LineCap getLineCap() const { return cap; }
-    LineJoin getLineJoin() const { return join; }
-    CCoord getDashPhase() const { return dashPhase; }
-    uint32_t getDashCount() const { return static_cast<uint32_t>(dashLengths.size()); }
-    CoordVector& getDashLengths() { return dashLengths; }
-    const CoordVector& getDashLengths() const { return dashLengths; }
-
-    void setLineCap(LineCap newCap) { cap = newCap; }
-    void setLineJoin(LineJoin newJoin) { join = newJoin; }
-    void setDashPhase(CCoord phase) { dashPhase = phase; }
-
-    bool operator==(const CLineStyle& o) const;
-    bool operator!=(const CLineStyle& o) const { return !(*this == o); }
-
-private:
-    LineCap cap;
-    LineJoin join;
-    CCoord dashPhase;
-    CoordVector dashLengths;
-};
-
-extern const CLineStyle kLineSolid;
-extern const CLineStyle kLineOnOffDash;
 
 } // namespace VSTGUI

@@ -2,11 +2,12 @@
 
 #include "cdrawcontext.h"
 #include "controls/ctextedit.h"
+#include "events.h"
 #include "platform/common/frameimpl.h"
 #if defined(_WIN32)
 #include "platform/win32/win32platform.h"
 #else
-#include "platform/linux/x11platform.h"
+#include "platform/linux/x11backend.h"
 #endif
 #include "platform/offscreen.h"
 
@@ -38,6 +39,10 @@ bool contains(const CView* ancestor, const CView* view)
             return true;
     return false;
 }
+
+// Sends exits and enters to the views that the mouse left and reached at pixelPos.
+void updateMouseViews(CFrame& frame, const CPoint& pixelPos, const Modifiers& modifiers,
+                      const MouseEventButtonState& buttons);
 
 void collectFocusable(CView* view, std::vector<CView*>& out)
 {
@@ -134,12 +139,16 @@ bool CFrame::open(void* pSystemWindow, PlatformType systemWindowType, IPlatformF
         return openWith(std::make_unique<OffscreenPlatformFrame>(size));
 #if defined(_WIN32)
     (void)config;
+    if (systemWindowType == PlatformType::kDefaultNative)
+        systemWindowType = PlatformType::kHWND;
     if (systemWindowType != PlatformType::kHWND || !pSystemWindow)
         return false;
     CRect pixels(size);
     pixels.makeIntegral();
     return openWith(Win32::createWindow(pSystemWindow, pixels, *this));
 #else
+    if (systemWindowType == PlatformType::kDefaultNative)
+        systemWindowType = PlatformType::kX11EmbedWindowID;
     if (systemWindowType != PlatformType::kX11EmbedWindowID || !pSystemWindow)
         return false;
     const auto id = reinterpret_cast<uintptr_t>(pSystemWindow);
@@ -529,7 +538,7 @@ void CFrame::dispatchMouse(Event& event)
             if (d.textEdit == te)
                 d.closeTextEdit(*this, te);
         }
-        updateMouseViews(pixel, modifiers, buttons);
+        updateMouseViews(*this, pixel, modifiers, buttons);
         CViewContainer::onMouseDownEvent(e);
         break;
     }
@@ -554,7 +563,7 @@ void CFrame::dispatchMouse(Event& event)
             e.consumed = true;
             return;
         }
-        updateMouseViews(pixel, modifiers, buttons);
+        updateMouseViews(*this, pixel, modifiers, buttons);
         CViewContainer::onMouseMoveEvent(e);
         break;
     }
@@ -576,7 +585,7 @@ void CFrame::dispatchMouse(Event& event)
             return;
         }
         CViewContainer::onMouseUpEvent(e);
-        updateMouseViews(pixel, modifiers, buttons);
+        updateMouseViews(*this, pixel, modifiers, buttons);
         break;
     }
     case EventType::MouseCancel:
@@ -585,7 +594,7 @@ void CFrame::dispatchMouse(Event& event)
         CViewContainer::onMouseCancelEvent(castMouseCancelEvent(event));
         break;
     case EventType::MouseEnter:
-        updateMouseViews(pixel, modifiers, buttons);
+        updateMouseViews(*this, pixel, modifiers, buttons);
         event.consumed = true;
         break;
     case EventType::MouseExit:
@@ -605,8 +614,11 @@ void CFrame::dispatchMouse(Event& event)
     }
 }
 
-void CFrame::updateMouseViews(const CPoint& pixelPos, const Modifiers& modifiers,
-                              const MouseEventButtonState& buttons)
+namespace
+{
+
+void updateMouseViews(CFrame& frame, const CPoint& pixelPos, const Modifiers& modifiers,
+                      const MouseEventButtonState& buttons)
 {
     struct Entry
     {
@@ -614,7 +626,7 @@ void CFrame::updateMouseViews(const CPoint& pixelPos, const Modifiers& modifiers
         CPoint pos;
     };
     std::vector<Entry> now;
-    const CViewContainer* container = this;
+    const CViewContainer* container = &frame;
     CPoint p = pixelPos;
     while (container)
     {
@@ -626,7 +638,7 @@ void CFrame::updateMouseViews(const CPoint& pixelPos, const Modifiers& modifiers
         p = local;
         container = child->asViewContainer();
     }
-    auto& old = pImpl->mouseViews;
+    auto& old = frame.impl().mouseViews;
     auto inNow = [&](const CView* v)
     {
         for (const auto& e : now)
@@ -654,7 +666,7 @@ void CFrame::updateMouseViews(const CPoint& pixelPos, const Modifiers& modifiers
     old = next;
     for (auto& v : leaving)
     {
-        MouseExitEvent exit(inParentOf(v, toLocal(pixelPos)), buttons, modifiers);
+        MouseExitEvent exit(inParentOf(v, frame.toLocal(pixelPos)), buttons, modifiers);
         v->onMouseExitEvent(exit);
     }
     for (auto& e : entering)
@@ -666,6 +678,8 @@ void CFrame::updateMouseViews(const CPoint& pixelPos, const Modifiers& modifiers
         e.view->onMouseEnterEvent(enter);
     }
 }
+
+} // namespace
 
 void CFrame::clearMouseViews()
 {

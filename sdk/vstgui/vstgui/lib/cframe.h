@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cviewcontainer.h"
-#include "platform/iplatformframe.h"
+#include "platform/iplatformframecallback.h"
 
 #include <cstdint>
 #include <memory>
@@ -82,8 +82,6 @@ private:
     ~CFrame() noexcept override;
     void dispatchMouse(Event& event);
     void dispatchKeyboard(KeyboardEvent& event);
-    void updateMouseViews(const CPoint& pixelPos, const Modifiers& modifiers,
-                          const MouseEventButtonState& buttons);
     void clearMouseViews();
 
     std::unique_ptr<Impl> pImpl;

@@ -1,5 +1,7 @@
 #include "cgraphicspath.h"
 
+#include "cgraphicstransform.h"
+
 #include <algorithm>
 #include <cmath>
 

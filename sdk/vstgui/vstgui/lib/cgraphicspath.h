@@ -1,7 +1,6 @@
 // A graphics path made with CDrawContext::createGraphicsPath, drawn with drawGraphicsPath.
 #pragma once
 
-#include "cgraphicstransform.h"
 #include "crect.h"
 #include "vstguifwd.h"
 

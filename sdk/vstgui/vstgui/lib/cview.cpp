@@ -2,6 +2,7 @@
 
 #include "cframe.h"
 #include "cviewcontainer.h"
+#include "events.h"
 
 namespace VSTGUI
 {

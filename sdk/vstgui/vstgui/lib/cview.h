@@ -4,7 +4,6 @@
 
 #include "cbuttonstate.h"
 #include "crect.h"
-#include "events.h"
 #include "vstguifwd.h"
 
 namespace VSTGUI

@@ -1,7 +1,9 @@
 #include "cviewcontainer.h"
 
+#include "ccolor.h"
 #include "cdrawcontext.h"
 #include "cframe.h"
+#include "events.h"
 
 #include <algorithm>
 
@@ -22,11 +24,14 @@ template <typename E, typename F> void withPosition(E& event, const CPoint& pos,
 
 } // namespace
 
-CViewContainer::CViewContainer(const CRect& size) : CView(size) {}
+CViewContainer::CViewContainer(const CRect& size)
+    : CView(size), backgroundColor(std::make_unique<CColor>(0, 0, 0, 255))
+{
+}
 
 CViewContainer::CViewContainer(const CViewContainer& v)
-    : IReference(), CView(v), backgroundColor(v.backgroundColor),
-      backgroundColorDrawStyle(v.backgroundColorDrawStyle)
+    : IReference(), CView(v), backgroundColorDrawStyle(v.backgroundColorDrawStyle),
+      backgroundColor(std::make_unique<CColor>(*v.backgroundColor))
 {
     for (auto* child : v.children)
         if (auto* copy = dynamic_cast<CView*>(child->newCopy()))
@@ -160,10 +165,15 @@ CView* CViewContainer::getViewAt(const CPoint& where, const GetViewOptions& opti
 
 void CViewContainer::setBackgroundColor(const CColor& color)
 {
-    if (backgroundColor == color)
+    if (*backgroundColor == color)
         return;
-    backgroundColor = color;
+    *backgroundColor = color;
     invalid();
+}
+
+CColor CViewContainer::getBackgroundColor() const
+{
+    return *backgroundColor;
 }
 
 void CViewContainer::setBackgroundColorDrawStyle(CDrawStyle style)
@@ -219,7 +229,7 @@ void CViewContainer::drawBackgroundRect(CDrawContext* pContext, const CRect& upd
     // for anti-aliased edges); snapped to whole units, its edge pixels would keep stale content.
     const CDrawMode mode = pContext->getDrawMode();
     pContext->setDrawMode(kAliasing | kNonIntegralMode);
-    pContext->setFillColor(backgroundColor);
+    pContext->setFillColor(*backgroundColor);
     pContext->drawRect(bounds, kDrawFilled);
     pContext->setDrawMode(mode);
 }

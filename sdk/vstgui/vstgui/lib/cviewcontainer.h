@@ -2,11 +2,11 @@
 // top) and routes mouse events to them.
 #pragma once
 
-#include "ccolor.h"
 #include "cdrawdefs.h"
 #include "cgraphicstransform.h"
 #include "cview.h"
 
+#include <memory>
 #include <vector>
 
 namespace VSTGUI
@@ -76,7 +76,7 @@ public:
     }
 
     virtual void setBackgroundColor(const CColor& color);
-    CColor getBackgroundColor() const { return backgroundColor; }
+    CColor getBackgroundColor() const;
     virtual void setBackgroundColorDrawStyle(CDrawStyle style);
     CDrawStyle getBackgroundColorDrawStyle() const { return backgroundColorDrawStyle; }
 
@@ -119,10 +119,13 @@ protected:
     void routeMouseWheel(MouseWheelEvent& event);
 
     std::vector<CView*> children;
-    CColor backgroundColor{0, 0, 0, 255};
     CDrawStyle backgroundColorDrawStyle{kDrawFilledAndStroked};
     // The child that took the last mouse-down; it receives the following moves and the up.
     CView* mouseDownView = nullptr;
+
+private:
+    // Held apart, so that this header needs CColor only declared, as VSTGUI's does.
+    std::unique_ptr<CColor> backgroundColor;
 };
 
 } // namespace VSTGUI

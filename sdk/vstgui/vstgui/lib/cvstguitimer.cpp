@@ -3,7 +3,7 @@
 #if defined(_WIN32)
 #include "platform/win32/win32platform.h"
 #else
-#include "platform/linux/x11platform.h"
+#include "platform/linux/x11backend.h"
 #endif
 
 namespace VSTGUI

@@ -289,7 +289,7 @@ struct KeyboardEvent : ModifierEvent
 };
 
 // Helpers to recognise an event's class from its type.
-inline bool isMouseEvent(const Event& e)
+inline MouseEvent* asMouseEvent(Event& e)
 {
     switch (e.type)
     {
@@ -298,35 +298,17 @@ inline bool isMouseEvent(const Event& e)
     case EventType::MouseUp:
     case EventType::MouseEnter:
     case EventType::MouseExit:
-        return true;
+        return static_cast<MouseEvent*>(&e);
     default:
-        return false;
+        return nullptr;
     }
 }
 
 inline MousePositionEvent* asMousePositionEvent(Event& e)
 {
-    if (isMouseEvent(e) || e.type == EventType::MouseWheel || e.type == EventType::ZoomGesture)
+    if (asMouseEvent(e) || e.type == EventType::MouseWheel || e.type == EventType::ZoomGesture)
         return static_cast<MousePositionEvent*>(&e);
     return nullptr;
-}
-
-inline MouseEvent* asMouseEvent(Event& e)
-{
-    return isMouseEvent(e) ? static_cast<MouseEvent*>(&e) : nullptr;
-}
-
-inline MouseDownUpMoveEvent* asMouseDownUpMoveEvent(Event& e)
-{
-    switch (e.type)
-    {
-    case EventType::MouseDown:
-    case EventType::MouseMove:
-    case EventType::MouseUp:
-        return static_cast<MouseDownUpMoveEvent*>(&e);
-    default:
-        return nullptr;
-    }
 }
 
 inline ModifierEvent* asModifierEvent(Event& e)

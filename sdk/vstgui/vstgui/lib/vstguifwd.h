@@ -17,6 +17,8 @@ class CButtonState;
 class UTF8String;
 class CFontDesc;
 class CGraphicsPath;
+class CLineStyle;
+struct CDrawMode;
 struct CGraphicsTransform;
 class CDrawContext;
 class CBitmap;
@@ -41,8 +43,6 @@ class IPlatformTextEditCallback;
 class IPlatformTimer;
 class IPlatformTimerCallback;
 class IPlatformFactory;
-class LinuxFactory;
-class Win32Factory;
 
 struct Event;
 struct ModifierEvent;
@@ -57,28 +57,17 @@ struct MouseEnterEvent;
 struct MouseExitEvent;
 struct MouseWheelEvent;
 struct KeyboardEvent;
+struct Modifiers;
+enum class EventType : uint32_t;
+enum class VirtualKey : uint32_t;
+enum class ModifierKey : uint32_t;
 
 using CFontRef = CFontDesc*;
 using LinePair = std::pair<CPoint, CPoint>;
 using LineList = std::vector<LinePair>;
 using PointList = std::vector<CPoint>;
 
-// On Linux: the handle dlopen returned for the module.
-using PlatformInstanceHandle = void*;
-
-enum class PlatformType : int32_t
-{
-    kHWND,
-    kWindowRef,
-    kNSView,
-    kUIView,
-    kHWNDTopLevel,
-    kX11EmbedWindowID,
-#if defined(_WIN32)
-    kDefaultNative = kHWND
-#else
-    kDefaultNative = kX11EmbedWindowID
-#endif
-};
+// Defined with IPlatformFrameCallback.
+enum class PlatformType : int32_t;
 
 } // namespace VSTGUI

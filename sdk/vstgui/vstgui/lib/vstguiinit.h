@@ -1,7 +1,7 @@
 // Start and stop of the toolkit.
 #pragma once
 
-#include "vstguifwd.h"
+#include "platform/platformfwd.h"
 
 namespace VSTGUI
 {

@@ -1,6 +1,7 @@
 #include "ccontrol.h"
 
 #include "../cframe.h"
+#include "icontrollistener.h"
 
 #include <algorithm>
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "../cview.h"
-#include "icontrollistener.h"
 
 #include <vector>
 

@@ -2,6 +2,7 @@
 
 #include "../cdrawcontext.h"
 #include "../cframe.h"
+#include "../events.h"
 #include "../platform/common/frameimpl.h"
 
 #include <algorithm>

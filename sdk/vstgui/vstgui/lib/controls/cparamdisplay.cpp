@@ -1,6 +1,7 @@
 #include "cparamdisplay.h"
 
 #include "../cdrawcontext.h"
+#include "../cgraphicspath.h"
 
 #include <cstdio>
 

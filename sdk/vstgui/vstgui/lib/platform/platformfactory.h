@@ -2,16 +2,12 @@
 #pragma once
 
 #include "../vstguifwd.h"
+#include "platformfwd.h"
 
 #include <cstdint>
-#include <functional>
-#include <string>
 
 namespace VSTGUI
 {
-
-// Return false to stop the enumeration.
-using FontFamilyCallback = std::function<bool(const std::string&)>;
 
 class IPlatformFactory
 {

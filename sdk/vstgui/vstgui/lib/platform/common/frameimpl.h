@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../../cframe.h"
+#include "../iplatformframe.h"
 #include "frameoverlays.h"
 
 #include <memory>

@@ -1,6 +1,7 @@
 #include "frameoverlays.h"
 
 #include "../../cdrawcontext.h"
+#include "../../events.h"
 #include "cairotext.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The X11 child window. Invalidations and exposes only collect a dirty area; the connection asks
 // for the paint once the event queue is drained, so a burst of them draws once.
 #include "x11childwindow.h"
+#include "x11backend.h"
 #include "x11platform.h"
 
 #include "../../cdrawcontext.h"

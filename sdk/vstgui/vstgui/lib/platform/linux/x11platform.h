@@ -1,12 +1,8 @@
-// The Linux back end: the host's run loop, timers on it, and X11 child windows for frames.
+// The Linux platform's run loop: the host's, or the toolkit's own fallback.
 #pragma once
 
-#include "../iplatformframe.h"
-#include "../iplatformtimer.h"
+#include "../../vstguifwd.h"
 #include "../platform_x11.h"
-
-#include <cstdint>
-#include <memory>
 
 namespace VSTGUI
 {
@@ -29,18 +25,6 @@ struct RunLoop
     // The host's loop, or the fallback loop when there is none. Never null.
     static SharedPointer<IRunLoop> current();
 };
-
-// Creates a timer that fires callback through the run loop current when it starts. Never null.
-std::unique_ptr<IPlatformTimer> createTimer(IPlatformTimerCallback& callback);
-
-// Opens a child window of the X11 window parentId, sized pixels, that shows a frame. Null when
-// the X connection or the window cannot be made. All windows share one connection, whose events
-// run on the loop of the window that opened it: config's run loop when config is an
-// X11::FrameConfig that carries one (which is then also RunLoop::init'ed while the window
-// lives), else RunLoop::current().
-std::unique_ptr<IPlatformFrame> createWindow(uint32_t parentId, const CRect& pixels,
-                                             IPlatformFrameCallback& callback,
-                                             const IPlatformFrameConfig* config = nullptr);
 
 } // namespace X11
 } // namespace VSTGUI

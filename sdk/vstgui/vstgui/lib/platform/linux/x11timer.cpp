@@ -1,5 +1,6 @@
 // X11 timers: each running timer is one registration with the run loop.
 #include "x11timer.h"
+#include "x11backend.h"
 #include "x11platform.h"
 
 namespace VSTGUI

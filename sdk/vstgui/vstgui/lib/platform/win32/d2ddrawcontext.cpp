@@ -2,6 +2,7 @@
 // device pixels, then the user transform; arcs and ellipses are cubic Bézier curves here so
 // that every shape goes through one path builder.
 #include "../../cdrawcontext.h"
+#include "../../cgraphicspath.h"
 
 #include "../common/cairotext.h"
 #include "../common/drawcontextstate.h"

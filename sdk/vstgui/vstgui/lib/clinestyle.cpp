@@ -1,4 +1,4 @@
-#include "cdrawdefs.h"
+#include "clinestyle.h"
 
 namespace VSTGUI
 {

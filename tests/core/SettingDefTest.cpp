@@ -1,0 +1,85 @@
+// The value rules of settings outside the host parameters, and the product's table of them.
+#include "framework/core/SettingDef.h"
+#include "product/BarvoxParams.h"
+#include "product/BarvoxSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace mfk;
+using namespace vxm::barvox;
+
+namespace
+{
+constexpr SettingDef kChannel = {141, "Morph channel", 1, 16, 1};
+constexpr SettingDef kController = {140, "Morph CC", 0, 127, 1};
+constexpr SettingDef kToggle = {143, "Toggle", 0, 1, 0};
+} // namespace
+
+TEST(SettingRules, plainValuesTravelAsStepsOfTheRangeAndComeBackRounded)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        const SettingDef& def;
+        double normalized;
+        int32_t plain;
+    } toPlain[] = {
+        {kChannel, 0.0, 1},
+        {kChannel, 1.0, 16},
+        {kChannel, 2.0 / 15, 3},
+        {kChannel, 2.4 / 15, 3},
+        {kChannel, 2.5 / 15, 4},
+        {kChannel, -0.2, 1},
+        {kChannel, 1.7, 16},
+        {kChannel, nan, 1},
+        {kController, 11.0 / 127, 11},
+        {kController, 126.6 / 127, 127},
+        {kToggle, 0.49, 0},
+        {kToggle, 0.5, 1},
+    };
+    for (const auto& c : toPlain)
+        EXPECT_EQ(settingPlain(c.def, c.normalized), c.plain) << c.def.title << " " << c.normalized;
+
+    const struct
+    {
+        const SettingDef& def;
+        int32_t plain;
+        double normalized;
+    } toNormalized[] = {
+        {kChannel, 1, 0.0},  {kChannel, 3, 2.0 / 15},       {kChannel, 16, 1.0}, {kChannel, 0, 0.0},
+        {kChannel, 40, 1.0}, {kController, 11, 11.0 / 127}, {kToggle, 1, 1.0},   {kToggle, -3, 0.0},
+    };
+    for (const auto& c : toNormalized)
+        EXPECT_DOUBLE_EQ(settingNormalized(c.def, c.plain), c.normalized)
+            << c.def.title << " " << c.plain;
+
+    for (int32_t plain = 0; plain <= 127; ++plain)
+        EXPECT_EQ(settingPlain(kController, settingNormalized(kController, plain)), plain);
+}
+
+TEST(SettingRules, rowsNeedAnIdBelowTheHiddenParametersATitleAndARangeHoldingTheDefault)
+{
+    const struct
+    {
+        SettingDef def;
+        bool valid;
+    } cases[] = {
+        {{140, "Morph CC", 0, 127, 1}, true}, {{0xFFFF, "X", 0, 1, 0}, true},
+        {{0x10000, "X", 0, 1, 0}, false},     {{140, "", 0, 1, 0}, false},
+        {{140, nullptr, 0, 1, 0}, false},     {{140, "X", 1, 1, 1}, false},
+        {{140, "X", 0, 1, 2}, false},         {{140, "X", 1, 16, 0}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isSettingValid(c.def), c.valid) << c.def.id << " " << c.def.minValue;
+}
+
+TEST(SettingRules, everyProductSettingIsValidAndNoneSharesAParameterId)
+{
+    for (const SettingDef& s : kSettings)
+    {
+        EXPECT_TRUE(isSettingValid(s)) << s.id;
+        EXPECT_EQ(findParam(s.id), nullptr) << s.id;
+    }
+}
