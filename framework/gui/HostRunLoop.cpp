@@ -56,22 +56,47 @@ template <class List, class Handler> auto findAdapter(List& list, Handler* handl
                         [&](const auto& adapter) { return adapter->handler == handler; });
 }
 
+// Set once the process has begun to exit. A host that ends with exit() may remove an open
+// editor from its own exit handlers, after the objects behind its run loop were destroyed
+// (the SDK's editorhost does); from then on nothing is handed back to the host's loop.
+bool exiting = false;
+
+struct ExitWatch
+{
+    ~ExitWatch() { exiting = true; }
+};
+
+// Made with the first adapter, after the host made the loop it offers, so that at exit it is
+// destroyed before that loop is.
+void watchForExit()
+{
+    static ExitWatch watch;
+}
+
 } // namespace
 
-HostRunLoop::HostRunLoop(Linux::IRunLoop* host) : host(host) {}
+HostRunLoop::HostRunLoop(Linux::IRunLoop* host) : host(host)
+{
+    watchForExit();
+}
 
 HostRunLoop::~HostRunLoop() noexcept
 {
     for (auto& adapter : events)
     {
         adapter->handler = nullptr;
-        host->unregisterEventHandler(adapter);
+        if (!exiting)
+            host->unregisterEventHandler(adapter);
     }
     for (auto& adapter : timers)
     {
         adapter->handler = nullptr;
-        host->unregisterTimer(adapter);
+        if (!exiting)
+            host->unregisterTimer(adapter);
     }
+    // Even its reference count may be gone.
+    if (exiting)
+        host.take();
 }
 
 bool HostRunLoop::registerEventHandler(int fd, VSTGUI::X11::IEventHandler* handler)
@@ -93,7 +118,7 @@ bool HostRunLoop::unregisterEventHandler(VSTGUI::X11::IEventHandler* handler)
     IPtr<EventAdapter> adapter = *it;
     adapter->handler = nullptr;
     events.erase(it);
-    return host->unregisterEventHandler(adapter) == kResultOk;
+    return exiting || host->unregisterEventHandler(adapter) == kResultOk;
 }
 
 bool HostRunLoop::registerTimer(uint64_t interval, VSTGUI::X11::ITimerHandler* handler)
@@ -115,7 +140,7 @@ bool HostRunLoop::unregisterTimer(VSTGUI::X11::ITimerHandler* handler)
     IPtr<TimerAdapter> adapter = *it;
     adapter->handler = nullptr;
     timers.erase(it);
-    return host->unregisterTimer(adapter) == kResultOk;
+    return exiting || host->unregisterTimer(adapter) == kResultOk;
 }
 
 VSTGUI::SharedPointer<VSTGUI::X11::IRunLoop> adaptHostRunLoop(Linux::IRunLoop* host)

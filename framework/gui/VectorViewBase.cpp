@@ -9,6 +9,7 @@
 #include "vstgui/lib/platform/linux/linuxfactory.h"
 #endif
 
+#include <new>
 #include <vector>
 
 namespace mfk::gui
@@ -19,7 +20,15 @@ namespace
 constexpr const char* kFallbackFamily = "Segoe UI";
 
 bool ready = false;
-std::string family = kFallbackFamily;
+
+// Never destroyed: the toolkit's shutdown resets it, and a host may call that from its exit
+// handlers after this module's static objects are gone. Both families fit the string itself.
+std::string& family()
+{
+    alignas(std::string) static unsigned char storage[sizeof(std::string)];
+    static std::string* const kept = new (storage) std::string(kFallbackFamily);
+    return *kept;
+}
 
 void setResourcePath(const VSTGUI::IPlatformFactory& factory, const std::string& path)
 {
@@ -50,7 +59,7 @@ void VectorViewBase::ensureToolkitInitialised(const std::string& resourceBasePat
             families.push_back(name);
             return true;
         });
-    family = chooseUiFontFamily(families);
+    family() = chooseUiFontFamily(families);
 }
 
 bool VectorViewBase::fontsReady()
@@ -60,13 +69,13 @@ bool VectorViewBase::fontsReady()
 
 const std::string& VectorViewBase::fontFamily()
 {
-    return family;
+    return family();
 }
 
 void VectorViewBase::forgetFonts()
 {
     ready = false;
-    family = kFallbackFamily;
+    family() = kFallbackFamily;
 }
 
 } // namespace mfk::gui

@@ -52,6 +52,7 @@ set(VSTGUI_SCOPE_OWN
   platform/common/drawcontextstate.h
   platform/common/frameimpl.h
   platform/common/frameoverlays.h
+  platform/common/immortal.h
   platform/linux/x11backend.h
   platform/linux/x11childwindow.h
   platform/linux/x11connection.h

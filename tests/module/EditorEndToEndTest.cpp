@@ -6,6 +6,7 @@
 #include "host/HostKit.h"
 #include "product/BarvoxIds.h"
 #include "support/RealtimeGuard.h"
+#include "tests/x11/XEmbedHost.h"
 #include "tests/x11/XServer.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -26,10 +27,12 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 using namespace Steinberg;
 using mfk::host::ComponentHandler;
 using mfk::test::InputLock;
+using mfk::test::XEmbedHost;
 using mfk::test::XServer;
 
 namespace
@@ -143,27 +146,36 @@ protected:
         input.reset();
     }
 
-    void openEditor()
+    // The editor's view, at the size of the controller's stored scale.
+    void createView()
     {
         view = owned(controller->createView(Vst::ViewType::kEditor));
         ASSERT_TRUE(view);
         ASSERT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
-        ViewRect size;
         ASSERT_EQ(view->getSize(&size), kResultOk);
         zoom = GetParam();
         EXPECT_EQ(size.getWidth(), std::lround(466 * zoom));
         EXPECT_EQ(size.getHeight(), std::lround(458 * zoom));
         ASSERT_TRUE(server && server->ok());
-        parent = server->createParent(kParentX, kParentY, size.getWidth(), size.getHeight());
+    }
+    // Attached in the host's window into (at the fixture's place on the screen), painted.
+    void attachTo(xcb_window_t into)
+    {
         ASSERT_EQ(view->setFrame(&plugFrame), kResultOk);
-        ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)),
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(into)),
                                  kPlatformTypeX11EmbedWindowID),
                   kResultOk);
-        const auto children = server->children(parent);
+        const auto children = server->children(into);
         ASSERT_EQ(children.size(), 1u);
         window = children.front();
         // The first paint: the title strip's background and a thumb of manual A.
         ASSERT_TRUE(pump([&] { return pixel(kColumn[0], thumbY(0, 8)) == 0xFFB347; }));
+    }
+    void openEditor()
+    {
+        ASSERT_NO_FATAL_FAILURE(createView());
+        parent = server->createParent(kParentX, kParentY, size.getWidth(), size.getHeight());
+        ASSERT_NO_FATAL_FAILURE(attachTo(parent));
     }
 
     // Runs the host's UI loop (window events, and timers unless told not to) until done() or
@@ -213,6 +225,14 @@ protected:
         server->button(1, true);
         settle();
         server->button(1, false);
+        settle();
+    }
+    void type(uint32_t keysym)
+    {
+        const uint8_t code = server->keycodeOf(keysym);
+        ASSERT_NE(code, 0) << "no keycode for keysym " << keysym;
+        server->key(code, true);
+        server->key(code, false);
         settle();
     }
     void drag(double x, double fromY, double toY)
@@ -331,6 +351,7 @@ protected:
     IPtr<Vst::IAudioProcessor> processor;
     IPtr<Vst::IConnectionPoint> processorPoint, controllerPoint;
     IPtr<IPlugView> view;
+    ViewRect size;
     static std::unique_ptr<XServer> server;
     std::unique_ptr<InputLock> input;
     xcb_window_t parent = 0, window = 0;
@@ -413,6 +434,59 @@ TEST_P(EditorInHost, dragsPressesAndPresetsReachTheProcessorAndTheInRowFollowsIt
                              {29, 0},
                              {30, 0}}));
     server->savePng(parent, std::string(MFK_TEST_IMAGE_DIR) + "/barvox-x11-settings-" +
+                                std::to_string(std::lround(zoom * 100)) + ".png");
+}
+
+// Embedded as the SDK's editorhost embeds it; the range starts typed reach the processor, also
+// the one still being typed when the embedder takes the focus away.
+TEST_P(EditorInHost, inAnXEmbedHostADragAndTypedRangeStartsReachTheProcessor)
+{
+    ASSERT_NO_FATAL_FAILURE(createView());
+    XEmbedHost embedder(*server);
+    embedder.open(kParentX, kParentY, size.getWidth(), size.getHeight());
+    parent = embedder.topLevel();
+    ASSERT_NO_FATAL_FAILURE(attachTo(embedder.socket()));
+    ASSERT_TRUE(embedder.embed()) << embedder.refusal();
+    EXPECT_EQ(embedder.client(), window);
+    EXPECT_EQ(play(0).size(), 9u);
+
+    const auto fieldY = [](int i) { return 78 + 34 * i + 13; };
+    click(445, 15);
+    click(456, 26 + 4 + 11); // "Settings…"
+    ASSERT_TRUE(pump([&] { return pixel(kColumn[2], 200) == 0x1E2024; }));
+
+    const size_t beforeTyping = handler.calls.size();
+    click(104, fieldY(2));
+    ASSERT_NO_FATAL_FAILURE(type(XKB_KEY_2));
+    ASSERT_NO_FATAL_FAILURE(type(XKB_KEY_0));
+    ASSERT_NO_FATAL_FAILURE(type(XKB_KEY_Return));
+    // Range starts run 1..127: 20 is 19 / 126.
+    EXPECT_EQ(editsOf(122, beforeTyping), "B P=0.1508 E");
+
+    click(104, fieldY(3));
+    ASSERT_NO_FATAL_FAILURE(type(XKB_KEY_4));
+    ASSERT_NO_FATAL_FAILURE(type(XKB_KEY_0));
+    embedder.send(XEmbedHost::kFocusOut);
+    settle();
+    EXPECT_EQ(editsOf(123, beforeTyping), "B P=0.3095 E") << "40, typed and not entered";
+    embedder.send(XEmbedHost::kFocusIn);
+    settle();
+
+    // Back on the main page, A's 2 2/3' dragged from 0 to 2 plays the middle of 20..39 (of
+    // 16..31 before); new starts send every drawbar again.
+    click(445, 15);
+    ASSERT_TRUE(pump([&] { return pixel(kColumn[0], thumbY(0, 8)) == 0xFFB347; }));
+    drag(kColumn[4], thumbY(0, 0), thumbY(0, 2));
+    EXPECT_EQ(play(0), (Sent{{22, 127},
+                             {23, 127},
+                             {24, 127},
+                             {25, 0},
+                             {26, 29},
+                             {27, 0},
+                             {28, 0},
+                             {29, 0},
+                             {30, 0}}));
+    server->savePng(parent, std::string(MFK_TEST_IMAGE_DIR) + "/barvox-xembed-" +
                                 std::to_string(std::lround(zoom * 100)) + ".png");
 }
 

@@ -92,6 +92,17 @@ void CFrame::Impl::closeTextEdit(CFrame& frame, IPlatformTextEdit* edit)
     textEdit = nullptr;
 }
 
+void CFrame::Impl::endTextEdit(CFrame& frame)
+{
+    if (!textEdit)
+        return;
+    SharedPointer<InFrameTextEdit> te = textEdit;
+    if (auto* cb = te->getCallback())
+        cb->platformLooseFocus(false);
+    if (textEdit == te)
+        closeTextEdit(frame, te);
+}
+
 void CFrame::Impl::openMenu(CFrame& frame, COptionMenu* m, const CPoint& location)
 {
     if (menu)
@@ -188,13 +199,8 @@ void CFrame::close()
         return;
     pImpl->menu.reset();
     setFocusView(nullptr);
-    if (pImpl->textEdit)
-    {
-        SharedPointer<InFrameTextEdit> te = pImpl->textEdit;
-        if (auto* cb = te->getCallback())
-            cb->platformLooseFocus(false);
-        pImpl->closeTextEdit(*this, te);
-    }
+    pImpl->activeFocusView = nullptr;
+    pImpl->endTextEdit(*this);
     pImpl->closing = true;
     pImpl->mouseViews.clear();
     removeAll(true);
@@ -276,6 +282,11 @@ void CFrame::setFocusView(CView* pView)
         return;
     if (pView && (pView == this || !pView->isAttached() || pView->getFrame() != this))
         return;
+    if (!pImpl->active)
+    {
+        pImpl->activeFocusView = pView;
+        return;
+    }
     pImpl->inSetFocus = true;
     SharedPointer<CView> old(pImpl->focusView);
     pImpl->focusView = pView;
@@ -295,6 +306,38 @@ void CFrame::setFocusView(CView* pView)
 CView* CFrame::getFocusView() const
 {
     return pImpl->focusView;
+}
+
+void CFrame::onActivate(bool state)
+{
+    Impl& d = *pImpl;
+    if (d.active == state || d.closing)
+        return;
+    if (state)
+    {
+        d.active = true;
+        CView* restore = d.activeFocusView;
+        d.activeFocusView = nullptr;
+        if (restore)
+            setFocusView(restore);
+        return;
+    }
+    // Keys go elsewhere now: a field being typed in ends with what was typed.
+    d.endTextEdit(*this);
+    CView* had = d.focusView;
+    setFocusView(nullptr);
+    d.activeFocusView = had;
+    d.active = false;
+}
+
+bool CFrame::isActive() const
+{
+    return pImpl->active;
+}
+
+bool CFrame::isWindowActive() const
+{
+    return pImpl->windowActive;
 }
 
 bool CFrame::advanceNextFocusView(CView* oldFocus, bool reverse)
@@ -418,6 +461,8 @@ void CFrame::viewWillGo(CView* view)
 {
     if (!view)
         return;
+    if (pImpl->activeFocusView && contains(view, pImpl->activeFocusView))
+        pImpl->activeFocusView = nullptr;
     if (pImpl->focusView && contains(view, pImpl->focusView))
     {
         if (pImpl->inSetFocus)
@@ -490,6 +535,21 @@ void CFrame::platformOnEvent(Event& event)
     }
 }
 
+void CFrame::platformOnActivate(bool state)
+{
+    if (!pImpl->platformFrame || pImpl->closing)
+        return;
+    SharedPointer<CFrame> keep(this);
+    onActivate(state);
+}
+
+// No view here follows the window's state (VSTGUI tells only views that ask for it); the frame
+// keeps it.
+void CFrame::platformOnWindowActivate(bool state)
+{
+    pImpl->windowActive = state;
+}
+
 void CFrame::dispatchMouse(Event& event)
 {
     Impl& d = *pImpl;
@@ -532,11 +592,7 @@ void CFrame::dispatchMouse(Event& event)
                 return;
             }
             // A click elsewhere takes the focus from the field, as from a native one.
-            SharedPointer<InFrameTextEdit> te = d.textEdit;
-            if (auto* cb = te->getCallback())
-                cb->platformLooseFocus(false);
-            if (d.textEdit == te)
-                d.closeTextEdit(*this, te);
+            d.endTextEdit(*this);
         }
         updateMouseViews(*this, pixel, modifiers, buttons);
         CViewContainer::onMouseDownEvent(e);

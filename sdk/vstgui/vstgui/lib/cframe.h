@@ -34,6 +34,8 @@ public:
 
     void setFocusView(CView* pView);
     CView* getFocusView() const;
+    // Inactive, the frame keeps no focus view; active again, it gets back the one it had.
+    void onActivate(bool state);
     bool advanceNextFocusView(CView* oldFocus, bool reverse = false);
     void setFocusDrawingEnabled(bool state);
     bool focusDrawingEnabled() const;
@@ -46,6 +48,10 @@ public:
     // Stand-in accessors of the tooltip switch.
     bool tooltipsEnabled() const;
     uint32_t getTooltipDelay() const;
+    // Stand-in accessors of the states onActivate and platformOnWindowActivate set; both true
+    // from the start (a host that says nothing has its editor active).
+    bool isActive() const;
+    bool isWindowActive() const;
 
     void beginEdit(int32_t index);
     void endEdit(int32_t index);
@@ -66,6 +72,8 @@ public:
     // IPlatformFrameCallback
     void platformDrawRect(CDrawContext* context, const CRect& dirty) override;
     void platformOnEvent(Event& event) override;
+    void platformOnActivate(bool state) override;
+    void platformOnWindowActivate(bool state) override;
 
     // Stand-in internals for the in-frame text edit and menu, and the off-screen back end.
     struct Impl;

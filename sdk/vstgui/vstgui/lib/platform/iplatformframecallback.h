@@ -19,7 +19,7 @@ enum class PlatformType : int32_t
 };
 
 // Implemented by CFrame; called by its platform frame on the UI thread. The stand-in's own seam:
-// VSTGUI's interface of this name has other methods (device contexts, drag and drop, activation).
+// VSTGUI's interface of this name has other methods (device contexts, drag and drop).
 class IPlatformFrameCallback
 {
 public:
@@ -29,6 +29,10 @@ public:
     virtual void platformDrawRect(CDrawContext* context, const CRect& dirty) = 0;
     // An input event with positions in device pixels; the frame divides them by its zoom.
     virtual void platformOnEvent(Event& event) = 0;
+    // The keyboard focus came to (true) or left (false) the frame's window.
+    virtual void platformOnActivate(bool /*state*/) {}
+    // The top-level window around the frame became active (true) or inactive (false).
+    virtual void platformOnWindowActivate(bool /*state*/) {}
 };
 
 // Extra data for CFrame::open, specific to one platform (X11::FrameConfig on Linux).

@@ -47,6 +47,10 @@ struct CFrame::Impl
     std::unique_ptr<IPlatformFrame> platformFrame;
     double zoom = 1.;
     CView* focusView = nullptr;
+    // While inactive: the focus view to give back on activation.
+    CView* activeFocusView = nullptr;
+    bool active = true;
+    bool windowActive = true;
     bool inSetFocus = false;
     bool focusDrawing = false;
     CColor focusColor{100, 100, 255, 200};
@@ -68,6 +72,8 @@ struct CFrame::Impl
     SharedPointer<IPlatformTextEdit> openTextEdit(CFrame& frame,
                                                   IPlatformTextEditCallback* callback);
     void closeTextEdit(CFrame& frame, IPlatformTextEdit* edit);
+    // Ends the open text edit as a click elsewhere does: its control takes what was typed.
+    void endTextEdit(CFrame& frame);
     void openMenu(CFrame& frame, COptionMenu* menu, const CPoint& location);
     // Ends the open menu with the row chosen, -1 for none.
     void closeMenu(CFrame& frame, int32_t row);

@@ -64,6 +64,18 @@ constexpr WheelEntry kWheel[] = {
     {7, -1, 0},
 };
 
+// The XEmbed protocol: the version and flags the window announces (not mapped by the
+// embedder: it maps itself), and the embedder's messages it answers.
+constexpr uint32_t kXEmbedInfo[] = {1, 0};
+enum XEmbedMessage : uint32_t
+{
+    kEmbeddedNotify = 0,
+    kWindowActivate = 1,
+    kWindowDeactivate = 2,
+    kFocusIn = 4,
+    kFocusOut = 5,
+};
+
 MouseEventButtonState heldButtons(uint16_t state)
 {
     MouseEventButtonState buttons;
@@ -112,6 +124,10 @@ std::unique_ptr<ChildWindow> ChildWindow::open(uint32_t parentId, const CRect& p
         static_cast<int16_t>(std::lround(pixels.top)), static_cast<uint16_t>(width),
         static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
         XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values);
+    // Sent with the window itself: an embedder reads it as soon as it hears of the window, and
+    // some refuse a window without it.
+    if (const xcb_atom_t info = connection->xembedInfoAtom())
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, info, info, 32, 2, kXEmbedInfo);
     if ((error = xcb_request_check(c, cookie)))
     {
         std::free(error);
@@ -346,6 +362,35 @@ void ChildWindow::handleEvent(const xcb_generic_event_t& event)
     case XCB_KEY_RELEASE:
         onKey(reinterpret_cast<const xcb_key_press_event_t&>(event), false);
         break;
+    case XCB_CLIENT_MESSAGE:
+        onClientMessage(reinterpret_cast<const xcb_client_message_event_t&>(event));
+        break;
+    default:
+        break;
+    }
+}
+
+void ChildWindow::onClientMessage(const xcb_client_message_event_t& e)
+{
+    const xcb_atom_t xembed = connection->xembedAtom();
+    if (!xembed || e.type != xembed || e.format != 32)
+        return;
+    switch (e.data.data32[1])
+    {
+    case kEmbeddedNotify:
+        // The embedder has taken the window in: it is shown (it maps itself when it opens, so
+        // this only matters to an embedder that unmapped it meanwhile).
+        if (!destroyedByServer)
+            xcb_map_window(connection->xcb(), window);
+        break;
+    case kWindowActivate:
+    case kWindowDeactivate:
+        callback.platformOnWindowActivate(e.data.data32[1] == kWindowActivate);
+        break;
+    case kFocusIn:
+    case kFocusOut:
+        callback.platformOnActivate(e.data.data32[1] == kFocusIn);
+        break;
     default:
         break;
     }
@@ -391,8 +436,13 @@ void ChildWindow::onButton(const xcb_button_press_event_t& e, bool pressed)
         lastClickButton = e.detail;
         lastClickTime = e.time;
         lastClickPosition = where;
-        // Keys go to the window the user last clicked, as text fields and key stepping expect.
+        // Keys go to the window the user last clicked, as text fields and key stepping expect;
+        // with the keys the frame is active again, whatever an embedder said before.
         xcb_set_input_focus(connection->xcb(), XCB_INPUT_FOCUS_PARENT, window, e.time);
+        std::weak_ptr<char> alive = lifetime;
+        callback.platformOnActivate(true);
+        if (alive.expired())
+            return;
 
         MouseDownEvent down(where, MouseEventButtonState(button->mouse));
         down.modifiers = modifiers;

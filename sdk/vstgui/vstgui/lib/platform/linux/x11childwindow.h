@@ -42,6 +42,7 @@ private:
     void addDirty(const CRect& pixels);
     void onButton(const xcb_button_press_event_t& event, bool pressed);
     void onKey(const xcb_key_press_event_t& event, bool pressed);
+    void onClientMessage(const xcb_client_message_event_t& event);
     bool canDraw() const;
 
     std::shared_ptr<Connection> connection;

@@ -49,9 +49,19 @@ xcb_window_t targetOf(const xcb_generic_event_t& event)
         return reinterpret_cast<const xcb_map_notify_event_t&>(event).window;
     case XCB_DESTROY_NOTIFY:
         return reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
+    case XCB_CLIENT_MESSAGE:
+        return reinterpret_cast<const xcb_client_message_event_t&>(event).window;
     default:
         return 0;
     }
+}
+
+xcb_atom_t internedAtom(xcb_connection_t* c, xcb_intern_atom_cookie_t cookie)
+{
+    auto* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
 }
 
 } // namespace
@@ -86,6 +96,11 @@ Connection::Connection(xcb_connection_t* connection, SharedPointer<IRunLoop> loo
     : connection(connection), loop(std::move(loop))
 {
     keys.attach(connection);
+    // Both asked at once: one round trip.
+    auto infoCookie = xcb_intern_atom(connection, 0, 12, "_XEMBED_INFO");
+    auto embedCookie = xcb_intern_atom(connection, 0, 7, "_XEMBED");
+    xembedInfo = internedAtom(connection, infoCookie);
+    xembed = internedAtom(connection, embedCookie);
 }
 
 Connection::~Connection() noexcept

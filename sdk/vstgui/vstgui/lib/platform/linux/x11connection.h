@@ -41,6 +41,10 @@ public:
     const xcb_screen_t* screenWithRoot(xcb_window_t root) const;
     xcb_visualtype_t* visualType(const xcb_screen_t& screen, xcb_visualid_t visual) const;
     Keyboard& keyboard() { return keys; }
+    // The XEmbed protocol's atoms (_XEMBED_INFO and _XEMBED); XCB_ATOM_NONE when the server did
+    // not give them.
+    xcb_atom_t xembedInfoAtom() const { return xembedInfo; }
+    xcb_atom_t xembedAtom() const { return xembed; }
     // Cairo caches its state per xcb connection; it is finished before the disconnect, or a
     // later connection at the same address would find the stale state.
     void holdCairoDevice(cairo_device_t* device);
@@ -61,6 +65,8 @@ private:
     xcb_connection_t* connection;
     SharedPointer<IRunLoop> loop;
     Keyboard keys;
+    xcb_atom_t xembedInfo = XCB_ATOM_NONE;
+    xcb_atom_t xembed = XCB_ATOM_NONE;
     cairo_device_t* cairoDevice = nullptr;
     std::recursive_mutex dispatching;
     std::unordered_map<xcb_window_t, IConnectionClient*> clients;

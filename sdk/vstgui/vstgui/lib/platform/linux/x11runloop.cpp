@@ -2,6 +2,8 @@
 #include "x11fallbackrunloop.h"
 #include "x11platform.h"
 
+#include "../common/immortal.h"
+
 #include <mutex>
 
 namespace VSTGUI
@@ -18,10 +20,11 @@ struct HostLoop
     int uses = 0;
 };
 
+// Editors leave it as they close, also from a host's exit handlers.
 HostLoop& hostLoop()
 {
-    static HostLoop state;
-    return state;
+    static Immortal<HostLoop> state;
+    return *state;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "win32factory.h"
 
 #include "../../vstguiinit.h"
+#include "../common/immortal.h"
 #include "d2dimage.h"
 #include "dwritefonts.h"
 
@@ -19,10 +20,23 @@ namespace
 {
 PlatformInstanceHandle moduleInstance = nullptr;
 std::string resourceBasePath;
-ComPtr<ID2D1Factory> d2dFactory;
+// Released by exit(), never by the runtime: released from the DLL's detach at process exit, it
+// can wait for ever (it does under Wine) for its Direct3D device's thread, which the system has
+// ended already.
+Immortal<ComPtr<ID2D1Factory>> keptD2D;
+ComPtr<ID2D1Factory>& d2dFactory = *keptD2D;
 ComPtr<IWICImagingFactory> wicFactory;
 // Whether a CoInitializeEx call of ours must be balanced in exit.
 bool comStarted = false;
+
+// Set when the runtime destroys this DLL's static objects, as the loader detaches it: after
+// that only a host ending the process calls in (from code of its own that outlives the DLL),
+// and the threads that Direct3D-backed objects wait for when released are gone.
+bool detached = false;
+struct DetachWatch
+{
+    ~DetachWatch() { detached = true; }
+} detachWatch;
 
 void startCom()
 {
@@ -129,12 +143,15 @@ void init(PlatformInstanceHandle instance)
 
 void exit()
 {
+    moduleInstance = nullptr;
+    // Once detached, what the toolkit holds is left to the ending process.
+    if (detached)
+        return;
     Win32::releaseRenderTargets();
     DWriteFonts::stop();
     wicFactory.Reset();
     d2dFactory.Reset();
     resourceBasePath.clear();
-    moduleInstance = nullptr;
     if (comStarted)
         CoUninitialize();
     comStarted = false;

@@ -1,6 +1,7 @@
 #include "win32platform.h"
 
 #include "../../cdrawcontext.h"
+#include "../common/immortal.h"
 #include "d2dimage.h"
 
 #include <windows.h>
@@ -381,10 +382,11 @@ public:
     }
 
 private:
+    // A host may stop an editor's timers after this DLL's static objects are gone.
     static std::map<UINT_PTR, Timer*>& timers()
     {
-        static std::map<UINT_PTR, Timer*> map;
-        return map;
+        static Immortal<std::map<UINT_PTR, Timer*>> map;
+        return *map;
     }
     static void CALLBACK fired(HWND, UINT, UINT_PTR id, DWORD)
     {
