@@ -466,6 +466,11 @@ TEST_F(RenderTool, messagesBeyondWhatOneBlockTakesAreReportedForWhatTheyAreAndCo
     }(991);
     Track moreWheelsAndANote = swings({}, 0, 1001);
     moreWheelsAndANote.push_back(note(0, 60));
+    // A sample whose output alone overfills the queue, after others in its block.
+    Track notesThenWheels;
+    for (int i = 0; i < 10; ++i)
+        notesThenWheels.push_back(note(0, i));
+    notesThenWheels = swings(notesThenWheels, 1, 200);
 
     auto oneSampleOut = [](const char* lost, const char* blocks = "1", const char* tick = "0")
     {
@@ -536,6 +541,11 @@ TEST_F(RenderTool, messagesBeyondWhatOneBlockTakesAreReportedForWhatTheyAreAndCo
          "512",
          {"warning: 10 messages lost at tick 0", oneSampleOut("4963")},
          "992 events in, 992 events out, 992 drawbar controllers sent, 4973 lost"},
+        {"a full sample after other output in its block",
+         notesThenWheels,
+         "512",
+         {oneSampleOut("221", "1", "1")},
+         "210 events in, 992 events out, 982 drawbar controllers sent, 221 lost"},
         {"full samples apart",
          apart,
          "512",

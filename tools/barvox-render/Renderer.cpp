@@ -502,7 +502,7 @@ bool Renderer::catchUpCounter(int64_t untilStart, std::string& error)
     return true;
 }
 
-bool Renderer::countWanted(const Walk& walk, size_t& wanted, std::string& error)
+bool Renderer::countWanted(const Walk& walk, Wanted& wanted, std::string& error)
 {
     if (!counter && !catchUpCounter(walk.start, error))
         return false;
@@ -521,8 +521,9 @@ bool Renderer::countWanted(const Walk& walk, size_t& wanted, std::string& error)
                              return x.sample < y.sample;
                          return !isHostEvent(walk.message(x)) && isHostEvent(walk.message(y));
                      });
-    wanted = 0;
+    wanted = Wanted{};
     mfk::host::ProcessBlock& block = *counterBlock;
+    size_t onSample = 0;
     for (size_t k = 0; k < std::max<size_t>(order.size(), 1); ++k)
     {
         block.inParams.clear();
@@ -533,35 +534,35 @@ bool Renderer::countWanted(const Walk& walk, size_t& wanted, std::string& error)
         if (k < order.size())
             deliver(walk.message(walk.scheduled[order[k]]), 0, block, false);
         play(*counter, block, 1, walk);
-        wanted += block.outEvents.events().size();
+        const size_t sent = block.outEvents.events().size();
+        wanted.events += sent;
+        if (k < order.size())
+        {
+            const int64_t sample = walk.scheduled[order[k]].sample;
+            const bool same = k > 0 && walk.scheduled[order[k - 1]].sample == sample;
+            onSample = same ? onSample + sent : sent;
+            if (onSample > kPluginEventsPerBlock && wanted.overfullSample < 0)
+                wanted.overfullSample = sample;
+        }
     }
     return true;
 }
 
-void Renderer::tally(const Walk& walk, const std::vector<Vst::Event>& out, size_t lostOut)
+void Renderer::tally(const Walk& walk, size_t lostOut, int64_t overfullSample)
 {
     counts.lostOnOneSample += walk.lostOnOneSample;
     counts.lostPulses += walk.lostPulses;
     if (counts.firstLostPulse < 0)
         counts.firstLostPulse = walk.firstLostPulse;
 
-    // Where the output of one sample alone filled the queue, no block size helps.
-    size_t longestRun = 0;
-    int32 longestAt = 0;
-    for (size_t i = 0, run = 0; i < out.size(); ++i)
-    {
-        run = i > 0 && out[i].sampleOffset == out[i - 1].sampleOffset ? run + 1 : 1;
-        if (run > longestRun)
-            longestAt = out[i].sampleOffset;
-        longestRun = std::max(longestRun, run);
-    }
-    const bool fullFromOneSample = lostOut > 0 && longestRun >= kPluginEventsPerBlock;
+    // Where one sample alone wants more than the queue holds, no block size helps.
+    const bool fullFromOneSample = lostOut > 0 && overfullSample >= 0;
     if (fullFromOneSample)
     {
         ++counts.fullOutputOnOneSample;
         counts.fullOutputLost += lostOut;
         if (counts.firstFullOutputPulse < 0)
-            counts.firstFullOutputPulse = pulseOfSample(walk.start + longestAt, walk);
+            counts.firstFullOutputPulse = pulseOfSample(overfullSample, walk);
     }
     const size_t crowdedOut = fullFromOneSample ? 0 : lostOut;
     if (walk.refused > 0 || crowdedOut > 0)
@@ -587,18 +588,12 @@ bool Renderer::run(std::string& error)
     {
         fill(block, walk, true);
         play(host, block, blockSize, walk);
-        const std::vector<Vst::Event>& out = block.outEvents.events();
-        const size_t sent = out.size();
+        const size_t sent = block.outEvents.events().size();
         // Below this the queue had room for everything the plug-in sent.
-        size_t lostOut = 0;
-        if (sent >= kPluginEventsPerBlock)
-        {
-            size_t wanted = 0;
-            if (!countWanted(walk, wanted, error))
-                return false;
-            lostOut = wanted > sent ? wanted - sent : 0;
-        }
-        tally(walk, out, lostOut);
+        Wanted wanted;
+        if (sent >= kPluginEventsPerBlock && !countWanted(walk, wanted, error))
+            return false;
+        tally(walk, wanted.events > sent ? wanted.events - sent : 0, wanted.overfullSample);
         collect(block, walk);
         // The counting instance, once made, follows every block.
         if (counter && sent < kPluginEventsPerBlock)

@@ -40,8 +40,8 @@ struct RenderStats
     size_t crowdedLostIn = 0;
     size_t crowdedLostOut = 0;
     int64_t firstCrowdedPulse = -1;
-    // Blocks where one sample's output filled the plug-in's output queue; a smaller block cannot
-    // help there.
+    // Blocks where one sample alone wanted to send more than the plug-in's output queue holds; a
+    // smaller block cannot help there.
     int64_t fullOutputOnOneSample = 0;
     size_t fullOutputLost = 0;
     int64_t firstFullOutputPulse = -1;
@@ -108,10 +108,15 @@ private:
     // Processes the block (samples long, from the walk's block start) in an instance.
     void play(PluginHost& instance, mfk::host::ProcessBlock& block, Steinberg::int32 samples,
               const Walk& walk);
-    // What the plug-in would have sent for the block with room for everything.
-    bool countWanted(const Walk& walk, size_t& wanted, std::string& error);
+    // What the plug-in would have sent for a block with room for everything.
+    struct Wanted
+    {
+        size_t events = 0;
+        int64_t overfullSample = -1; // the first sample that wants more than the queue holds
+    };
+    bool countWanted(const Walk& walk, Wanted& wanted, std::string& error);
     // Adds the block's losses to the counts; lostOut of its output.
-    void tally(const Walk& walk, const std::vector<Steinberg::Vst::Event>& out, size_t lostOut);
+    void tally(const Walk& walk, size_t lostOut, int64_t overfullSample);
     bool catchUpCounter(int64_t untilStart, std::string& error);
     int64_t pulseOfSample(int64_t sample, const Walk& walk) const;
     void collect(mfk::host::ProcessBlock& block, const Walk& walk);
