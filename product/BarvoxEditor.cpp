@@ -11,6 +11,7 @@
 #include "product/BarvoxParams.h"
 #include "product/BarvoxValueText.h"
 #include "product/CcPresets.h"
+#include "product/ManualEdits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +92,9 @@ void BarvoxEditor::buildLayout(Frame& frame)
 {
     buildMain(frame);
     buildSettings(frame.addPage());
+    registrations.build(frame.addPage(), controller);
     frame.addMenuItem("Settings\u2026", [this] { showPage(1); });
+    frame.addMenuItem("Registrations\u2026", [this] { showPage(2); });
 }
 
 void BarvoxEditor::buildMain(Frame& f)
@@ -183,22 +186,17 @@ void BarvoxEditor::buildSettings(Frame& f)
     }
     ccPicker = f.add<mfk::gui::VectorCCPicker>(CRect(349, 112, 433, 228));
     f.bind(ccPicker, row(kParamFirstCc));
+    settingsExtras.build(f, controller);
 }
 
 void BarvoxEditor::copyInToManual(int manual)
 {
-    if (!controller || manual < 0 || manual > 1)
+    if (!controller)
         return;
-    const uint32_t first = manual == 0 ? kParamDrawbarA : kParamDrawbarB;
+    DrawbarPositions caught{};
     for (int j = 0; j < kDrawbars; ++j)
-    {
-        const long caught = std::lround(controller->getPlainValue(row(kParamIn + j)));
-        if (caught < 0)
-            continue;
-        const auto& target = row(first + j);
-        if (caught != std::lround(controller->getPlainValue(target)))
-            controller->setPlainValue(target, static_cast<double>(caught));
-    }
+        caught[j] = static_cast<int>(std::lround(controller->getPlainValue(row(kParamIn + j))));
+    setManual(*controller, manual, caught);
 }
 
 void BarvoxEditor::applyCcPreset(int k)

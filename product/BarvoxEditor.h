@@ -1,9 +1,12 @@
-// The product's editor: the main page with the "In" row and both manuals of drawbars, and the
-// settings page with the range starts, the CC presets and the first drawbar controller.
+// The product's editor: the main page with the "In" row and both manuals of drawbars, the
+// settings page with the range starts, the CC and organ presets, the first drawbar controller and
+// the morph and organ settings, and the registrations page.
 #pragma once
 
 #include "framework/gui/PluginView.h"
 #include "product/BarvoxController.h"
+#include "product/RegistrationsPage.h"
+#include "product/SettingsExtras.h"
 
 #include <array>
 #include <string>
@@ -47,6 +50,8 @@ public:
     std::array<mfk::gui::VectorNumberField*, 8> rangeFields{};
     std::array<mfk::gui::VectorActionButton*, 4> presetButtons{};
     mfk::gui::VectorCCPicker* ccPicker = nullptr;
+    SettingsExtras settingsExtras;
+    RegistrationsPage registrations;
 };
 
 } // namespace vxm::barvox

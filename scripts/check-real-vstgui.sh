@@ -6,7 +6,7 @@
 # 2. the class probes of that file compiled against VSTGUI's headers: what they assert of the
 #    stand-in's headers holds for VSTGUI's;
 # 3. every source and header of framework/gui/ and framework/gui/controls/ and the product's
-#    editor compiled (syntax only) against VSTGUI's headers instead of the stand-in's.
+#    editor and its pages compiled (syntax only) against VSTGUI's headers instead of the stand-in's.
 # Prints one line per file; exits non-zero when anything fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,7 +40,8 @@ done
 
 echo "== editor code against VSTGUI's headers"
 for file in "$root"/framework/gui/*.{h,cpp} "$root"/framework/gui/controls/*.{h,cpp} \
-            "$root"/product/BarvoxEditor.{h,cpp}; do
+            "$root"/product/BarvoxEditor.{h,cpp} "$root"/product/RegistrationsPage.{h,cpp} \
+            "$root"/product/SettingsExtras.{h,cpp}; do
   compile "$file"
 done
 exit $failed

@@ -1,22 +1,40 @@
-// The building kit an editor's layout code receives: labels, parameter-bound controls, action
-// controls, overlay pages and menu entries, each recorded in the view's registry.
+// The building kit an editor's layout code receives: labels, controls bound to parameters or to
+// the controller's settings, action controls, overlay pages, menu entries and poll and key
+// actions, each recorded in the view's registry.
 #pragma once
 
 #include "framework/core/ParamDef.h"
+#include "framework/core/SettingDef.h"
 #include "framework/gui/ViewRegistry.h"
 #include "framework/gui/controls/Theme.h"
+#include "framework/gui/controls/VectorActionButton.h"
 #include "framework/gui/controls/VectorControlBase.h"
 #include "framework/gui/controls/VectorLabel.h"
 #include "framework/gui/controls/VectorNumberField.h"
 
+#include "vstgui/lib/controls/ccontrol.h"
+#include "vstgui/lib/crect.h"
+#include "vstgui/lib/cviewcontainer.h"
+#include "vstgui/lib/events.h"
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 
 namespace mfk::gui
 {
+
+// Draws button as the chosen one of its group (the primary style) or as an ordinary one;
+// redraws only when that changes, so an idle poll paints nothing.
+inline void showChosen(VectorActionButton* button, bool chosen)
+{
+    const int style = chosen ? VectorActionButton::Primary : VectorActionButton::Secondary;
+    if (button && button->getStyle() != style)
+        button->setStyle(style);
+}
 
 // T is the edit controller class (a ControllerBase).
 template <class T> struct Frame
@@ -99,6 +117,62 @@ template <class T> struct Frame
         auto it = std::find(controls.begin(), controls.end(), control);
         if (it != controls.end())
             controls.erase(it);
+    }
+
+    // Binds control to the controller's setting id instead of a parameter: a number field
+    // takes the setting's range, another toolkit control its steps; the control shows the
+    // setting's normalized value (followed by the poll), and each change the user makes is
+    // one setSetting. Nothing reaches the host's edit calls. Ignored for an id that is no
+    // setting.
+    void bindSetting(VSTGUI::CControl* control, uint32_t id)
+    {
+        const SettingDef* def = control ? controller->findSetting(id) : nullptr;
+        if (!def)
+            return;
+        if (auto* field = dynamic_cast<VectorNumberField*>(control))
+            field->setRange(def->minValue, def->maxValue);
+        else if (auto* vector = dynamic_cast<VectorControlBase*>(control))
+            vector->setStepCount(settingSteps(*def));
+        control->setValue(static_cast<float>(settingNormalized(*def, controller->getSetting(id))));
+        T* c = controller;
+        addAction(control,
+                  [c, control, id]
+                  {
+                      if (const SettingDef* d = c->findSetting(id))
+                          c->setSetting(id, settingPlain(*d, control->getValue()));
+                  });
+        registry->settingControls.push_back({control, id});
+    }
+
+    // Makes button pick the value plain of setting id, drawn as chosen while the setting
+    // holds it (followed by the poll). Pressing the chosen one changes nothing.
+    void bindSettingChoice(VectorActionButton* button, uint32_t id, int32_t plain)
+    {
+        if (!button || !controller->findSetting(id))
+            return;
+        T* c = controller;
+        addAction(button,
+                  [c, id, plain]
+                  {
+                      if (c->getSetting(id) != plain)
+                          c->setSetting(id, plain);
+                  });
+        registry->settingChoices.push_back({button, id, plain});
+        showChosen(button, controller->getSetting(id) == plain);
+    }
+
+    // Runs at the start of every poll of the view: what it fetches into the controller, the
+    // bound controls show after that same poll.
+    void onPoll(std::function<void()> action)
+    {
+        registry->pollActions.push_back(std::move(action));
+    }
+
+    // Offers each key-down of key to action before the focus view sees it, wherever the
+    // focus is; the key goes no further when action answers true.
+    void onKey(VSTGUI::VirtualKey key, std::function<bool()> action)
+    {
+        registry->keyActions.push_back({key, std::move(action)});
     }
 };
 

@@ -17,6 +17,7 @@
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/controls/coptionmenu.h"
 #include "vstgui/lib/cvstguitimer.h"
+#include "vstgui/lib/events.h"
 
 #if !defined(_WIN32)
 #include "framework/gui/HostRunLoop.h"
@@ -114,6 +115,20 @@ protected:
         PluginView* view;
     };
 
+    // Hands the frame's keys to the layout's key actions.
+    class KeyHook : public VSTGUI::IKeyboardHook
+    {
+    public:
+        explicit KeyHook(PluginView* view) : view(view) {}
+        void onKeyboardEvent(VSTGUI::KeyboardEvent& event, VSTGUI::CFrame* /*frame*/) override
+        {
+            view->runKeyActions(event);
+        }
+
+    private:
+        PluginView* view;
+    };
+
     T* controller;
     Steinberg::int32 baseWidth = 466;
     Steinberg::int32 baseHeight = 458;
@@ -125,6 +140,7 @@ protected:
     VSTGUI::SharedPointer<VSTGUI::CVSTGUITimer> resizeTimer;
     ViewRegistry registry;
     int32_t currentPage = 0;
+    KeyHook keyHook{this};
 
     // What the scale menu's result r (separators counted) does.
     void onMenuResult(int32_t r);
@@ -132,6 +148,8 @@ protected:
 private:
     Steinberg::ViewRect pixelRect() const;
     void poll();
+    void showValue(VSTGUI::CControl* control, float v);
+    void runKeyActions(VSTGUI::KeyboardEvent& event);
     void switchPage(int n);
     void closePage();
     void cancelResize();
@@ -217,6 +235,7 @@ Steinberg::tresult PLUGIN_API PluginView<T>::attached(void* parent, Steinberg::F
         frame->setBackgroundColor(Theme::background);
         frame->setFocusDrawingEnabled(false);
         frame->enableTooltips(false);
+        frame->registerKeyboardHook(&keyHook);
         registry = ViewRegistry();
         currentPage = 0;
 
@@ -273,10 +292,12 @@ Steinberg::tresult PLUGIN_API PluginView<T>::attached(void* parent, Steinberg::F
     {
         pollTimer = nullptr;
         menuButton = nullptr;
-        registry.controls.clear();
-        registry.pages.clear();
+        registry.forgetViews();
         if (frame)
+        {
+            frame->unregisterKeyboardHook(&keyHook);
             frame->forget();
+        }
         frame = nullptr;
         registry = ViewRegistry();
 #if !defined(_WIN32)
@@ -301,13 +322,13 @@ template <class T> void PluginView<T>::teardown()
     }
     cancelResize();
     // The view tree owns these; the lists only go before the views they point at.
-    registry.controls.clear();
-    registry.pages.clear();
+    registry.forgetViews();
     menuButton = nullptr;
     if (frame)
     {
         VSTGUI::CFrame* closing = frame;
         frame = nullptr;
+        closing->unregisterKeyboardHook(&keyHook);
         closing->close();
     }
     registry = ViewRegistry();
@@ -465,26 +486,57 @@ template <class T> void PluginView<T>::controlEndEdit(VSTGUI::CControl* control)
         controller->endEdit(static_cast<Steinberg::Vst::ParamID>(control->getTag()));
 }
 
+template <class T> void PluginView<T>::showValue(VSTGUI::CControl* control, float v)
+{
+    const float shown = control->getValue();
+    if (detail::sameValue(shown, v))
+        return;
+    control->setValue(v);
+    // A value off the control's step grid snaps to the value already shown: no redraw, or an
+    // idle editor would repaint that control on every poll.
+    if (!detail::sameValue(control->getValue(), shown))
+        control->invalid();
+}
+
 template <class T> void PluginView<T>::poll()
 {
     if (!controller)
         return;
+    // First what the layout fetches or shows of its own, so that the controls show it at once.
+    for (size_t i = 0; i < registry.pollActions.size(); ++i)
+        registry.pollActions[i]();
     auto* edit = static_cast<Steinberg::Vst::IEditController*>(controller);
     for (size_t i = 0; i < registry.controls.size(); ++i)
     {
         VSTGUI::CControl* control = registry.controls[i];
         const auto v = static_cast<float>(
             edit->getParamNormalized(static_cast<Steinberg::Vst::ParamID>(control->getTag())));
-        if (control->isEditing())
-            continue;
-        const float shown = control->getValue();
-        if (detail::sameValue(shown, v))
-            continue;
-        control->setValue(v);
-        // A value off the control's step grid snaps to the value already shown: no redraw,
-        // or an idle editor would repaint that control on every poll.
-        if (!detail::sameValue(control->getValue(), shown))
-            control->invalid();
+        if (!control->isEditing())
+            showValue(control, v);
+    }
+    for (const SettingControl& s : registry.settingControls)
+    {
+        const SettingDef* def = controller->findSetting(s.id);
+        if (def && !s.control->isEditing())
+            showValue(s.control,
+                      static_cast<float>(settingNormalized(*def, controller->getSetting(s.id))));
+    }
+    for (const SettingChoice& s : registry.settingChoices)
+        showChosen(s.button, controller->getSetting(s.id) == s.plain);
+}
+
+template <class T> void PluginView<T>::runKeyActions(VSTGUI::KeyboardEvent& event)
+{
+    if (event.type != VSTGUI::EventType::KeyDown)
+        return;
+    for (size_t i = 0; i < registry.keyActions.size(); ++i)
+    {
+        const KeyAction& k = registry.keyActions[i];
+        if (k.key == event.virt && k.action && k.action())
+        {
+            event.consumed = true;
+            return;
+        }
     }
 }
 
@@ -505,12 +557,16 @@ template <class T> void PluginView<T>::switchPage(int n)
 {
     if (frame && frame->getFocusView())
         frame->setFocusView(nullptr);
-    for (size_t i = 0; i < registry.controls.size(); ++i)
+    const auto commitTyping = [](VSTGUI::CControl* control)
     {
-        auto* field = dynamic_cast<VectorNumberField*>(registry.controls[i]);
+        auto* field = dynamic_cast<VectorNumberField*>(control);
         if (field && field->getPlatformTextEdit())
             field->looseFocus();
-    }
+    };
+    for (size_t i = 0; i < registry.controls.size(); ++i)
+        commitTyping(registry.controls[i]);
+    for (size_t i = 0; i < registry.settingControls.size(); ++i)
+        commitTyping(registry.settingControls[i].control);
     currentPage = n;
     for (size_t i = 0; i < registry.pages.size(); ++i)
         registry.pages[i]->setVisible(static_cast<int>(i) + 1 == n);

@@ -1,11 +1,13 @@
-// What an editor's build code made: the bound controls the poll follows, the listeners of its
-// action controls, its overlay pages, its menu entries and the frames of its pages.
+// What an editor's build code made: the bound controls the poll follows (of parameters and of
+// settings), the listeners of its action controls, its overlay pages, its menu entries, its poll
+// and key actions and the frames of its pages.
 #pragma once
 
 #include "framework/gui/ActionListener.h"
 
 #include "vstgui/lib/controls/ccontrol.h"
 #include "vstgui/lib/cviewcontainer.h"
+#include "vstgui/lib/events.h"
 
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@ namespace mfk::gui
 {
 
 template <class T> struct Frame;
+class VectorActionButton;
 
 struct MenuItem
 {
@@ -23,16 +26,50 @@ struct MenuItem
     std::function<void()> action;
 };
 
+// What a key-down of key anywhere in the editor does; true when it used the key.
+struct KeyAction
+{
+    VSTGUI::VirtualKey key;
+    std::function<bool()> action;
+};
+
+// A control showing a setting's normalized value, or a button standing for one of its values.
+struct SettingControl
+{
+    VSTGUI::CControl* control;
+    uint32_t id;
+};
+struct SettingChoice
+{
+    VectorActionButton* button;
+    uint32_t id;
+    int32_t plain;
+};
+
 // Replaced by an empty one on every attach and removal of the view that owns it.
 template <class T> struct ViewRegistry
 {
     // Not owned: the view tree owns the controls and pages.
     std::vector<VSTGUI::CControl*> controls;
+    std::vector<SettingControl> settingControls;
+    std::vector<SettingChoice> settingChoices;
     std::vector<std::unique_ptr<ActionListener>> listeners;
     std::vector<VSTGUI::CViewContainer*> pages; // page number = index + 1
     std::vector<MenuItem> menuItems;
+    // Run by every poll before it brings the bound controls up to date.
+    std::vector<std::function<void()>> pollActions;
+    std::vector<KeyAction> keyActions;
     // Live only while the build code runs.
     std::vector<std::unique_ptr<Frame<T>>> subFrames;
+
+    // Drops the pointers into the view tree; done before the tree goes.
+    void forgetViews()
+    {
+        controls.clear();
+        settingControls.clear();
+        settingChoices.clear();
+        pages.clear();
+    }
 };
 
 } // namespace mfk::gui

@@ -8,13 +8,19 @@
 #include "framework/gui/controls/VectorNumberField.h"
 #include "framework/gui/controls/VectorVSlider.h"
 #include "framework/gui/controls/VectorValueText.h"
+#include "product/BarvoxSettings.h"
 #include "product/CcPresets.h"
+#include "product/OrganPresets.h"
+#include "product/Registrations.h"
 
 #include "vstgui/lib/events.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -46,6 +52,21 @@ void clickView(EditorFixture& f, const VSTGUI::CView* view)
     f.click(c.x, c.y);
 }
 
+// Clicks field open, replaces its number with text and presses Return; false when no text
+// editor opened.
+bool retype(EditorFixture& f, mfk::gui::VectorNumberField* field, const char* text)
+{
+    clickView(f, field);
+    if (!field->isTextEditOpen())
+        return false;
+    // The open editor holds the current number; select-all is not assumed.
+    for (int i = 0; i < 4; ++i)
+        f.off->key(VSTGUI::VirtualKey::Back);
+    f.type(text);
+    f.off->key(VSTGUI::VirtualKey::Return);
+    return true;
+}
+
 void openSettings(EditorFixture& f)
 {
     const auto& items = f.editor->getRegistry().menuItems;
@@ -53,6 +74,48 @@ void openSettings(EditorFixture& f)
     ASSERT_EQ(items.front().title, "Settings\u2026");
     items.front().action();
     ASSERT_EQ(f.editor->getCurrentPage(), 1);
+}
+
+void openRegistrations(EditorFixture& f)
+{
+    const auto& items = f.editor->getRegistry().menuItems;
+    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items[1].title, "Registrations\u2026");
+    items[1].action();
+    ASSERT_EQ(f.editor->getCurrentPage(), 2);
+}
+
+// Menu rows as the frame lays them out under the menu button: 22 high, separators 9.
+double menuRowCentre(int row, int separatorsAbove)
+{
+    return 26 + 4 + 22 * (row - separatorsAbove) + 9 * separatorsAbove + 11;
+}
+
+using Positions = std::array<int, kDrawbars>;
+
+void setManualFromHost(EditorFixture& f, int manual, const Positions& p)
+{
+    for (int j = 0; j < kDrawbars; ++j)
+        f.setFromHost((manual ? kParamDrawbarB : kParamDrawbarA) + j, p[j]);
+}
+
+Positions manualOf(EditorFixture& f, int manual)
+{
+    Positions p{};
+    for (int j = 0; j < kDrawbars; ++j)
+        p[j] = static_cast<int>(f.plain((manual ? kParamDrawbarB : kParamDrawbarA) + j));
+    return p;
+}
+
+// "88 8000 000" read digit by digit, spaces skipped.
+Positions digitsOf(const char* notation)
+{
+    Positions p{};
+    int j = 0;
+    for (const char* c = notation; *c && j < kDrawbars; ++c)
+        if (*c != ' ')
+            p[j++] = *c - '0';
+    return p;
 }
 
 bool sameColour(const CColor& a, const CColor& b)
@@ -254,13 +317,7 @@ TEST(BarvoxEditorSettings, typedRangeStartsAreHeldStrictlyBetweenTheirNeighbours
         f.poll();
         auto* field = f.editor->rangeFields[c.field - 1];
         ASSERT_NE(field, nullptr);
-        clickView(f, field);
-        ASSERT_TRUE(field->isTextEditOpen()) << c.name;
-        // The open editor holds the current number; select-all is not assumed.
-        for (int i = 0; i < 4; ++i)
-            f.off->key(VSTGUI::VirtualKey::Back);
-        f.type(c.typed);
-        f.off->key(VSTGUI::VirtualKey::Return);
+        ASSERT_TRUE(retype(f, field, c.typed)) << c.name;
         EXPECT_EQ(f.plain(kParamRangeStart + c.field - 1), c.expected) << c.name;
         const int before = custom ? c.stored[c.field - 1] : defaults[c.field - 1];
         const std::string id = std::to_string(kParamRangeStart + c.field - 1);
@@ -369,6 +426,376 @@ TEST(BarvoxEditorSettings, rowZeroReadsAFixedZeroAndThePageClosesBackToTheMain)
     EXPECT_EQ(f.editor->getCurrentPage(), 0);
 }
 
+TEST(BarvoxEditorRegistrations, menuOpensThePageInTwoClicksAndTheScalesFollowTheSecondItem)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    const auto& items = f.editor->getRegistry().menuItems;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].title, "Settings\u2026");
+    EXPECT_EQ(items[1].title, "Registrations\u2026");
+
+    f.click(445, 15);
+    f.click(456, menuRowCentre(1, 0));
+    EXPECT_EQ(f.editor->getCurrentPage(), 2);
+    f.click(445, 15); // the page's close button
+    EXPECT_EQ(f.editor->getCurrentPage(), 0);
+
+    // Rows: the two items, a separator, then 100, 150 and 200 %.
+    f.click(445, 15);
+    f.click(456, menuRowCentre(4, 1));
+    EXPECT_EQ(f.editor->getUserScale(), 1.5);
+    EXPECT_EQ(f.controller->editorScale, 1.5);
+    EXPECT_EQ(f.editor->getCurrentPage(), 0);
+}
+
+TEST(BarvoxEditorRegistrations, setButtonsPutExactlyTheirDigitsOnTheirManualOneEditPerChange)
+{
+    // From the default manuals (A 88 8000 000, B 88 8888 888).
+    struct Case
+    {
+        const char* name;
+        int manual;
+        const char* edits;
+    };
+    const Case literal[] = {
+        {"Jazz comping", 0, ""},
+        {"Jazz comping", 1,
+         "B113 P113=0 E113 B114 P114=0 E114 B115 P115=0 E115 B116 P116=0 E116 B117 P117=0 E117 "
+         "B118 P118=0 E118"},
+        {"Stopped flute", 0,
+         "B100 P100=0 E100 B101 P101=0 E101 B102 P102=0.625 E102 B103 P103=0.375 E103 B104 "
+         "P104=0.25 E104"},
+    };
+    for (const auto& c : literal)
+    {
+        EditorFixture f;
+        ASSERT_TRUE(f.ok());
+        openRegistrations(f);
+        size_t k = 0;
+        while (k < kRegistrations.size() && std::string(kRegistrations[k].name) != c.name)
+            ++k;
+        ASSERT_LT(k, kRegistrations.size()) << c.name;
+        clickView(f, f.editor->registrations.setButtons[k][c.manual]);
+        EXPECT_EQ(f.calls(), c.edits) << c.name << " on " << c.manual;
+    }
+
+    // Every registration on either manual, each pressed after the one before: the manual
+    // holds its digits, each changed drawbar is one gesture of its own, the other manual and
+    // the unchanged drawbars hear nothing, and a second press sends nothing.
+    for (int m = 0; m < 2; ++m)
+    {
+        EditorFixture f;
+        ASSERT_TRUE(f.ok());
+        openRegistrations(f);
+        const uint32_t first = m ? kParamDrawbarB : kParamDrawbarA;
+        const Positions other = manualOf(f, 1 - m);
+        for (size_t k = 0; k < kRegistrations.size(); ++k)
+        {
+            const Positions before = manualOf(f, m);
+            const Positions wanted = digitsOf(kRegistrations[k].drawbars);
+            std::string expected;
+            for (int j = 0; j < kDrawbars; ++j)
+                if (wanted[j] != before[j])
+                {
+                    char call[64];
+                    const unsigned id = first + j;
+                    std::snprintf(call, sizeof call, "B%u P%u=%.4g E%u ", id, id, wanted[j] / 8.0,
+                                  id);
+                    expected += call;
+                }
+            if (!expected.empty())
+                expected.pop_back();
+            f.clearCalls();
+            clickView(f, f.editor->registrations.setButtons[k][m]);
+            EXPECT_EQ(f.calls(), expected) << kRegistrations[k].name << " on " << m;
+            EXPECT_EQ(manualOf(f, m), wanted) << kRegistrations[k].name;
+            EXPECT_EQ(manualOf(f, 1 - m), other) << kRegistrations[k].name;
+            f.clearCalls();
+            clickView(f, f.editor->registrations.setButtons[k][m]);
+            EXPECT_EQ(f.calls(), "") << kRegistrations[k].name << " pressed again";
+        }
+    }
+}
+
+TEST(BarvoxEditorRegistrations, theRegistrationAManualHoldsIsMarkedOnItsButtonFromThePoll)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    openRegistrations(f);
+    const auto& buttons = f.editor->registrations.setButtons;
+    const auto chosen = [&](size_t k, int m)
+    { return buttons[k][m]->getStyle() == mfk::gui::VectorActionButton::Primary; };
+    // The defaults: A is "Jazz comping" (row 1), B "Full organ" (row 0); nothing else is.
+    for (size_t k = 0; k < kRegistrations.size(); ++k)
+    {
+        EXPECT_EQ(chosen(k, 0), k == 1) << k;
+        EXPECT_EQ(chosen(k, 1), k == 0) << k;
+    }
+    // Automation puts "Ballad" (row 3) on A; the page shows it once the poll has seen it.
+    setManualFromHost(f, 0, digitsOf(kRegistrations[3].drawbars));
+    EXPECT_TRUE(chosen(1, 0));
+    f.poll();
+    EXPECT_FALSE(chosen(1, 0));
+    EXPECT_TRUE(chosen(3, 0));
+    EXPECT_TRUE(chosen(0, 1));
+    ASSERT_TRUE(f.render("barvox-test-registrations"));
+    EXPECT_TRUE(sameColour(f.off->pixelAt(centreOf(buttons[3][0]) + CPoint(-14, 0)),
+                           mfk::gui::Theme::primaryFill));
+    EXPECT_TRUE(sameColour(f.off->pixelAt(centreOf(buttons[1][0]) + CPoint(-14, 0)),
+                           mfk::gui::Theme::buttonFill));
+}
+
+TEST(BarvoxEditorRegistrations, copiesAndSwapEditOnlyTheDrawbarsThatDiffer)
+{
+    // Manual A at its default 88 8000 000, B at 83 8000 004.
+    const Positions b = {8, 3, 8, 0, 0, 0, 0, 0, 4};
+    const Positions a = {8, 8, 8, 0, 0, 0, 0, 0, 0};
+    struct Case
+    {
+        const char* name;
+        int button; // 0 copy A to B, 1 copy B to A, 2 swap
+        const char* edits;
+        Positions a, b; // afterwards
+    };
+    const Case cases[] = {
+        {"copy A to B", 0, "B111 P111=1 E111 B118 P118=0 E118", a, a},
+        {"copy B to A", 1, "B101 P101=0.375 E101 B108 P108=0.5 E108", b, b},
+        {"swap", 2, "B101 P101=0.375 E101 B108 P108=0.5 E108 B111 P111=1 E111 B118 P118=0 E118", b,
+         a},
+    };
+    for (const auto& c : cases)
+    {
+        EditorFixture f;
+        ASSERT_TRUE(f.ok());
+        setManualFromHost(f, 1, b);
+        openRegistrations(f);
+        auto& page = f.editor->registrations;
+        mfk::gui::VectorActionButton* buttons[] = {page.copyAToB, page.copyBToA, page.swap};
+        clickView(f, buttons[c.button]);
+        EXPECT_EQ(f.calls(), c.edits) << c.name;
+        EXPECT_EQ(manualOf(f, 0), c.a) << c.name;
+        EXPECT_EQ(manualOf(f, 1), c.b) << c.name;
+        // The manuals are equal after a copy: again, it has nothing to do; a swap swaps back.
+        f.clearCalls();
+        clickView(f, buttons[c.button]);
+        if (c.button < 2)
+            EXPECT_EQ(f.calls(), "") << c.name;
+        else
+        {
+            EXPECT_EQ(manualOf(f, 0), a);
+            EXPECT_EQ(manualOf(f, 1), b);
+        }
+    }
+}
+
+TEST(BarvoxEditorSettings, organPresetSetsFirstCcStartsAndDrawbarValuesAsOneGroupOfEdits)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    openSettings(f);
+    auto& extras = f.editor->settingsExtras;
+    auto* button = extras.organPresetButtons[0];
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getLabel(), "setBfree");
+    EXPECT_EQ(button->getViewSize(), CRect(186, settingsRow(5), 296, settingsRow(5) + 26));
+    const size_t dirty = f.handler.dirtyTrue;
+    clickView(f, button);
+    EXPECT_EQ(f.calls(), "[ B120 P120=0.5512 E120 B121 P121=0.05556 E121 B122 P122=0.1825 E122 "
+                         "B123 P123=0.3095 E123 B124 P124=0.4365 E124 B125 P125=0.5635 E125 "
+                         "B126 P126=0.6905 E126 B127 P127=0.8175 E127 B128 P128=0.9444 E128 ]");
+    EXPECT_EQ(f.controller->getSetting(kSettingDrawbarValues), kDrawbarValuesInverted);
+    EXPECT_GT(f.handler.dirtyTrue, dirty);
+    EXPECT_EQ(f.plain(kParamFirstCc), 70);
+
+    f.poll();
+    EXPECT_EQ(f.editor->ccPicker->getCC(), 70);
+    for (int i = 0; i < kRangeStarts; ++i)
+        EXPECT_EQ(f.editor->rangeFields[i]->getIntValue(), kOrganPresets[0].starts[i]);
+    EXPECT_EQ(extras.drawbarValuesButtons[1]->getStyle(), mfk::gui::VectorActionButton::Primary);
+    EXPECT_EQ(extras.drawbarValuesButtons[0]->getStyle(), mfk::gui::VectorActionButton::Secondary);
+
+    f.clearCalls();
+    f.editor->settingsExtras.applyOrganPreset(kOrganPresets.size());
+    EXPECT_EQ(f.calls(), "");
+}
+
+TEST(BarvoxEditorSettings, morphAndOrganSettingControlsEditTheSettingsAndNoHostParameter)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t setting;
+        int button;        // 1: press the second choice; -1: type into a field
+        const char* typed; // into the field of the setting
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"switch mode", kSettingMorphMode, 1, nullptr, kMorphSwitch},
+        {"send edits at once", kSettingSendEdits, 1, nullptr, 1},
+        {"127 = in", kSettingDrawbarValues, 1, nullptr, kDrawbarValuesInverted},
+        {"morph CC 11", kSettingMorphCc, -1, "11", 11},
+        {"morph CC held to 127", kSettingMorphCc, -1, "200", 127},
+        {"morph channel 3", kSettingMorphChannel, -1, "3", 3},
+        {"morph channel held to 1", kSettingMorphChannel, -1, "0", 1},
+        {"morph channel held to 16", kSettingMorphChannel, -1, "17", 16},
+    };
+    for (const auto& c : cases)
+    {
+        EditorFixture f;
+        ASSERT_TRUE(f.ok());
+        openSettings(f);
+        auto& extras = f.editor->settingsExtras;
+        if (c.button >= 0)
+        {
+            auto& pair = c.setting == kSettingMorphMode   ? extras.modeButtons
+                         : c.setting == kSettingSendEdits ? extras.sendEditsButtons
+                                                          : extras.drawbarValuesButtons;
+            EXPECT_EQ(pair[0]->getStyle(), mfk::gui::VectorActionButton::Primary) << c.name;
+            clickView(f, pair[c.button]);
+            f.poll();
+            EXPECT_EQ(pair[0]->getStyle(), mfk::gui::VectorActionButton::Secondary) << c.name;
+            EXPECT_EQ(pair[1]->getStyle(), mfk::gui::VectorActionButton::Primary) << c.name;
+        }
+        else
+        {
+            auto* field = c.setting == kSettingMorphCc ? extras.morphCc : extras.morphChannel;
+            ASSERT_TRUE(retype(f, field, c.typed)) << c.name;
+            EXPECT_EQ(field->getIntValue(), c.expected) << c.name;
+        }
+        EXPECT_EQ(f.controller->getSetting(c.setting), c.expected) << c.name;
+        // A value held to the one there already is no change of the project.
+        const bool changed = c.expected != f.controller->findSetting(c.setting)->defaultValue;
+        EXPECT_EQ(f.handler.dirtyTrue, changed ? 1u : 0u) << c.name;
+        EXPECT_EQ(f.calls(), "") << c.name << ": settings are not host parameters";
+    }
+}
+
+TEST(BarvoxEditorSettings, morphControllerShowsItsNameAndFollowsChangesFromElsewhere)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    openSettings(f);
+    auto& extras = f.editor->settingsExtras;
+    EXPECT_EQ(extras.morphCc->getIntValue(), 1);
+    EXPECT_EQ(extras.morphChannel->getIntValue(), 1);
+    EXPECT_EQ(extras.morphCcName->getText(), "Mod (MSB)");
+    // As a loaded state or a learned controller changes them.
+    f.controller->setSetting(kSettingMorphCc, 11);
+    f.controller->setSetting(kSettingMorphChannel, 3);
+    f.poll();
+    EXPECT_EQ(extras.morphCc->getIntValue(), 11);
+    EXPECT_EQ(extras.morphChannel->getIntValue(), 3);
+    EXPECT_EQ(extras.morphCcName->getText(), "Expr (MSB)");
+    f.controller->setSetting(kSettingMorphCc, 22);
+    f.poll();
+    EXPECT_EQ(extras.morphCcName->getText(), "") << "22 has no name";
+}
+
+// Learn needs the processor: only it sees the input.
+struct LearnRig
+{
+    bool ok() const { return f.ok() && processor.ok(); }
+    EditorFixture f;
+    test::ProcessorSide processor{f};
+};
+
+TEST(BarvoxEditorSettings, learnListensUntilAControllerArrivesAndShowsItWithinOnePoll)
+{
+    LearnRig rig;
+    ASSERT_TRUE(rig.ok());
+    EditorFixture& f = rig.f;
+    openSettings(f);
+    auto& extras = f.editor->settingsExtras;
+    ASSERT_NE(extras.learn, nullptr);
+    EXPECT_EQ(extras.learn->getLabel(), "Learn");
+    EXPECT_EQ(extras.learn->getStyle(), mfk::gui::VectorActionButton::Secondary);
+
+    clickView(f, extras.learn);
+    EXPECT_TRUE(f.controller->isLearning());
+    EXPECT_EQ(extras.learn->getLabel(), "Listening\u2026");
+    EXPECT_EQ(extras.learn->getStyle(), mfk::gui::VectorActionButton::Primary);
+    f.poll();
+    EXPECT_TRUE(f.controller->isLearning()) << "nothing arrived yet";
+    ASSERT_TRUE(f.render("barvox-test-listening"));
+
+    rig.processor.play(2, 11, 64); // controller 11 on MIDI channel 3
+    f.poll();
+    EXPECT_FALSE(f.controller->isLearning());
+    EXPECT_EQ(extras.morphCc->getIntValue(), 11);
+    EXPECT_EQ(extras.morphChannel->getIntValue(), 3);
+    EXPECT_EQ(extras.morphCcName->getText(), "Expr (MSB)");
+    EXPECT_EQ(extras.learn->getLabel(), "Learn");
+    EXPECT_EQ(extras.learn->getStyle(), mfk::gui::VectorActionButton::Secondary);
+    ASSERT_TRUE(f.render("barvox-test-learned"));
+}
+
+TEST(BarvoxEditorSettings, aSecondPressOrEscapeStopsListeningAndNothingIsLearned)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(EditorFixture&)> cancel;
+    };
+    const Case cases[] = {
+        {"second press", [](EditorFixture& f) { clickView(f, f.editor->settingsExtras.learn); }},
+        {"Escape", [](EditorFixture& f) { EXPECT_TRUE(f.off->key(VSTGUI::VirtualKey::Escape)); }},
+        {"Escape with another control focused",
+         [](EditorFixture& f)
+         {
+             f.editor->getFrame()->setFocusView(f.editor->ccPicker);
+             EXPECT_TRUE(f.off->key(VSTGUI::VirtualKey::Escape));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        LearnRig rig;
+        ASSERT_TRUE(rig.ok());
+        EditorFixture& f = rig.f;
+        openSettings(f);
+        auto& extras = f.editor->settingsExtras;
+        clickView(f, extras.learn);
+        ASSERT_TRUE(f.controller->isLearning()) << c.name;
+        c.cancel(f);
+        EXPECT_FALSE(f.controller->isLearning()) << c.name;
+        EXPECT_EQ(extras.learn->getLabel(), "Learn") << c.name << ": at once, not at the poll";
+        rig.processor.play(2, 11, 64);
+        f.poll();
+        EXPECT_EQ(f.controller->getSetting(kSettingMorphCc), 1) << c.name;
+        EXPECT_EQ(extras.morphCc->getIntValue(), 1) << c.name;
+        EXPECT_EQ(extras.morphChannel->getIntValue(), 1) << c.name;
+        EXPECT_FALSE(f.off->key(VSTGUI::VirtualKey::Escape))
+            << c.name << ": Escape is not taken when nothing listens";
+    }
+}
+
+TEST(BarvoxEditorSettings, everyControlOfThePageSitsInsideItWithoutTouchingAnother)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.ok());
+    auto* page = f.editor->getRegistry().pages.at(0);
+    std::vector<CRect> controls;
+    page->forEachChild(
+        [&](VSTGUI::CView* v)
+        {
+            if (dynamic_cast<VSTGUI::CControl*>(v))
+                controls.push_back(v->getViewSize());
+        });
+    EXPECT_GE(controls.size(), 8u + 5 + 1 + 2 + 6 + 1);
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        CRect inside = controls[i];
+        inside.bound(CRect(0, 0, 466, 458));
+        EXPECT_EQ(inside, controls[i]) << i;
+        for (size_t j = i + 1; j < controls.size(); ++j)
+        {
+            CRect overlap = controls[i];
+            overlap.bound(controls[j]);
+            EXPECT_TRUE(overlap.isEmpty()) << i << " and " << j;
+        }
+    }
+}
+
 // The pictures of the plug-in: both pages at 100 % and 200 %, with a registration on each
 // manual and a few caught drawbars, written to the test image folder.
 TEST(BarvoxEditorPictures, mainAndSettingsPagesAt100And200)
@@ -404,5 +831,9 @@ TEST(BarvoxEditorPictures, mainAndSettingsPagesAt100And200)
         // The page covers the main page: where manual A's 8' track ran is background now.
         EXPECT_TRUE(sameColour(f.off->pixelAt(CPoint(183, 200)), mfk::gui::Theme::background));
         EXPECT_EQ(f.editor->ccPicker->getCC(), 70);
+
+        f.editor->showPage(2);
+        f.poll();
+        ASSERT_TRUE(f.render("barvox-registrations" + suffix));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "framework/gui/PluginView.h"
 #include "framework/gui/Toolkit.h"
+#include "product/BarvoxProcessor.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -102,6 +103,12 @@ std::string EditorFixture::calls() const
         case mfk::host::ComponentHandler::Call::End:
             std::snprintf(buffer, sizeof(buffer), "E%u ", static_cast<unsigned>(c.id));
             break;
+        case mfk::host::ComponentHandler::Call::GroupStart:
+            std::snprintf(buffer, sizeof(buffer), "[ ");
+            break;
+        case mfk::host::ComponentHandler::Call::GroupFinish:
+            std::snprintf(buffer, sizeof(buffer), "] ");
+            break;
         default:
             std::snprintf(buffer, sizeof(buffer), "R%d ", static_cast<int>(c.flags));
             break;
@@ -116,6 +123,48 @@ std::string EditorFixture::calls() const
 bool EditorFixture::render(const std::string& name)
 {
     return off->render() && off->writePNG(imagePath(name));
+}
+
+ProcessorSide::ProcessorSide(EditorFixture& f) : f(f)
+{
+    const IPtr<FUnknown> made = owned(BarvoxProcessor::createInstance(nullptr));
+    component = FUnknownPtr<Vst::IComponent>(made);
+    processor = FUnknownPtr<Vst::IAudioProcessor>(component);
+    processorPoint = FUnknownPtr<Vst::IConnectionPoint>(component);
+    controllerPoint =
+        FUnknownPtr<Vst::IConnectionPoint>(static_cast<Vst::IEditController*>(f.controller.get()));
+    if (!processor || !processorPoint || !controllerPoint ||
+        component->initialize(&f.host) != kResultOk)
+        return;
+    mfk::host::connect(processorPoint, controllerPoint);
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 64, 48000.0};
+    active =
+        processor->setupProcessing(setup) == kResultOk && component->setActive(true) == kResultOk;
+}
+
+ProcessorSide::~ProcessorSide()
+{
+    if (active)
+        component->setActive(false);
+    if (processorPoint && controllerPoint)
+        mfk::host::disconnect(processorPoint, controllerPoint);
+    if (component)
+        component->terminate();
+}
+
+std::vector<std::pair<int, int>> ProcessorSide::play(int channel, int cc, int value)
+{
+    Vst::ParamID thru = 0;
+    f.controller->getMidiControllerAssignment(0, static_cast<int16>(channel),
+                                              static_cast<Vst::CtrlNumber>(cc), thru);
+    block.inParams.add(thru, 1, value / 127.0);
+    processor->process(block.prepare(64));
+    block.inParams.clear();
+    std::vector<std::pair<int, int>> sent;
+    for (const Vst::Event& e : block.outEvents.events())
+        if (e.type == Vst::Event::kLegacyMIDICCOutEvent && e.midiCCOut.channel == 0)
+            sent.emplace_back(e.midiCCOut.controlNumber, e.midiCCOut.value);
+    return sent;
 }
 
 std::string imagePath(const std::string& name)

@@ -7,10 +7,15 @@
 #include "product/BarvoxEditor.h"
 #include "product/BarvoxParams.h"
 
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+
 #include "vstgui/lib/platform/offscreen.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vxm::barvox::test
@@ -39,7 +44,8 @@ public:
     bool wheel(double x, double y, double delta);
     void type(const std::string& text) { off->type(text); }
 
-    // The handler's calls since the last clear, as "B112 P112=0.625 E112 ...".
+    // The handler's calls since the last clear, as "B112 P112=0.625 E112 ...", a group edit
+    // in "[ ... ]".
     std::string calls() const;
     void clearCalls() { handler.calls.clear(); }
 
@@ -56,6 +62,31 @@ public:
 
 private:
     VSTGUI::Offscreen::WindowlessScope windowless;
+};
+
+// The product's processor connected to a fixture's controller as a host connects them, active,
+// with one block of process() input and output.
+class ProcessorSide
+{
+public:
+    explicit ProcessorSide(EditorFixture& f);
+    ~ProcessorSide();
+    ProcessorSide(const ProcessorSide&) = delete;
+    ProcessorSide& operator=(const ProcessorSide&) = delete;
+
+    bool ok() const { return active; }
+    // One block with controller cc at value on MIDI channel index channel at its input, fed
+    // through the thru parameter the controller's MIDI mapping names; the controllers it sent
+    // on channel index 0, as (number, value).
+    std::vector<std::pair<int, int>> play(int channel, int cc, int value);
+
+private:
+    EditorFixture& f;
+    Steinberg::IPtr<Steinberg::Vst::IComponent> component;
+    Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor;
+    Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> processorPoint, controllerPoint;
+    mfk::host::ProcessBlock block{64};
+    bool active = false;
 };
 
 std::string imagePath(const std::string& name);

@@ -29,6 +29,11 @@ std::string entry(const char* what, Vst::ParamID id, double value)
 }
 } // namespace
 
+TestController::TestController()
+{
+    registerSettingTable(kTestSettings, std::size(kTestSettings));
+}
+
 tresult TestController::registerParameters()
 {
     return registerParameterTable(kTestRows, std::size(kTestRows));
@@ -86,6 +91,7 @@ void TestEditor::buildLayout(Frame& f)
 {
     ++builds;
     actions = 0;
+    ups = polls = 0;
     probe = new PaintProbe(f.bounds);
     f.container->addView(probe);
 
@@ -116,6 +122,29 @@ void TestEditor::buildLayout(Frame& f)
     action = f.template add<VectorActionButton>(CRect(220, 100, 320, 130));
     action->setLabel("Action");
     f.addAction(action, [this] { ++actions; });
+    amount = f.template add<VectorNumberField>(CRect(220, 150, 276, 176));
+    f.bindSetting(amount, kAmount);
+    for (int k = 0; k < 3; ++k)
+    {
+        modes[k] = f.template add<VectorActionButton>(CRect(220 + 44 * k, 190, 260 + 44 * k, 216));
+        modes[k]->setLabel(std::to_string(k));
+        f.bindSettingChoice(modes[k], kMode, k);
+    }
+    f.onKey(VSTGUI::VirtualKey::Up,
+            [this]
+            {
+                ++ups;
+                return upUsed;
+            });
+    f.onPoll(
+        [this]
+        {
+            ++polls;
+            if (!std::exchange(fetch, false))
+                return;
+            static_cast<Vst::IEditController*>(controller)->setParamNormalized(kRight, 0.5);
+            controller->setSetting(kAmount, 17);
+        });
 
     Frame& page = f.addPage();
     firstPage = page.container;

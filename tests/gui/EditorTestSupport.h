@@ -1,6 +1,7 @@
-// A small product for the editor framework's tests: a controller over four parameters that
-// logs the edit calls it receives, and an editor with bound sliders, a read-only slider, an
-// action button, a paint probe and two overlay pages, one of them with a number field.
+// A small product for the editor framework's tests: a controller over four parameters and two
+// settings that logs the edit calls it receives, and an editor with bound sliders, a read-only
+// slider, an action button, controls of the settings, a paint probe and two overlay pages, one
+// of them with a number field.
 #pragma once
 
 #include "framework/controller/ControllerBase.h"
@@ -12,6 +13,7 @@
 #include "framework/gui/controls/VectorValueText.h"
 #include "host/HostKit.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,14 @@ inline constexpr ParamDef kTestRows[] = {
      ParamAccess::Output},
 };
 
+// Two settings outside the host's parameters.
+constexpr Steinberg::Vst::ParamID kAmount = 150; // 0..20, default 5
+constexpr Steinberg::Vst::ParamID kMode = 151;   // 0..2, default 0
+inline constexpr SettingDef kTestSettings[] = {
+    {kAmount, "Amount", 0, 20, 5},
+    {kMode, "Mode", 0, 2, 0},
+};
+
 const ParamDef& testRow(Steinberg::Vst::ParamID id);
 
 class TestEditor;
@@ -42,6 +52,7 @@ class TestEditor;
 class TestController : public ControllerBaseT<TestController>
 {
 public:
+    TestController();
     Steinberg::tresult registerParameters() override;
     bool isMidiThruEnabled() override { return false; }
     static Steinberg::IPlugView* createEditor(TestController* controller);
@@ -88,8 +99,18 @@ public:
     VectorValueText* outText = nullptr;
     VectorActionButton* action = nullptr;
     VectorNumberField* field = nullptr;
+    // On the main page: the amount setting, and one button per mode.
+    VectorNumberField* amount = nullptr;
+    std::array<VectorActionButton*, 3> modes{};
     VSTGUI::CViewContainer* firstPage = nullptr;
     int actions = 0;
+    // The Up key action: how often it ran, and whether it uses the key.
+    int ups = 0;
+    bool upUsed = true;
+    // The poll action: how often it ran; when fetch is set, the values it puts into the
+    // controller (right slider, amount setting) as a poll action that fetches them would.
+    int polls = 0;
+    bool fetch = false;
     int builds = 0;
     int opened = 0;
     // Runs inside the menu item's action, before the page is shown.

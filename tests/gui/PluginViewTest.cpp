@@ -335,6 +335,55 @@ TEST(PluginView, the_poll_follows_outside_changes_but_leaves_a_held_control_alon
     EXPECT_FLOAT_EQ(editor->action->getValue(), 0.5f) << "action controls are not polled";
 }
 
+TEST(PluginView, poll_actions_run_on_every_tick_and_what_they_fetch_shows_in_that_poll)
+{
+    EditorHost host;
+    TestEditor* editor = host.open();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->polls, 0);
+    editor->fetch = true;
+    host.loop.advance(33);
+    EXPECT_EQ(editor->polls, 1);
+    EXPECT_FLOAT_EQ(editor->right->getValue(), 0.5f);
+    EXPECT_EQ(editor->amount->getIntValue(), 17);
+    host.idle(99);
+    EXPECT_EQ(editor->polls, 4);
+    ASSERT_EQ(host.view->removed(), kResultOk);
+    host.idle(99);
+    EXPECT_EQ(editor->polls, 4);
+}
+
+TEST(PluginView, key_actions_take_their_key_wherever_the_focus_is_and_stop_it_when_used)
+{
+    EditorHost host;
+    TestEditor* editor = host.open();
+    ASSERT_TRUE(editor);
+    const float before = editor->left->getValue();
+    host.click(centreOf(editor->left) + CPoint(0, 200)); // below the slider: no focus
+    EXPECT_TRUE(host.shot->key(VSTGUI::VirtualKey::Up));
+    EXPECT_EQ(editor->ups, 1) << "a key-down runs it, the key-up does not";
+    editor->getFrame()->setFocusView(editor->left);
+    host.controller->log.clear();
+    EXPECT_TRUE(host.shot->key(VSTGUI::VirtualKey::Up));
+    EXPECT_EQ(editor->ups, 2);
+    EXPECT_FLOAT_EQ(editor->left->getValue(), before) << "the focused slider never saw it";
+    EXPECT_TRUE(host.controller->log.empty());
+
+    editor->upUsed = false;
+    EXPECT_TRUE(host.shot->key(VSTGUI::VirtualKey::Up));
+    EXPECT_EQ(editor->ups, 3);
+    EXPECT_NE(editor->left->getValue(), before) << "an unused key travels on to the focus";
+    EXPECT_FALSE(host.controller->log.empty());
+
+    // A second attach hands the keys over once, not once per attach.
+    ASSERT_EQ(host.view->removed(), kResultOk);
+    ASSERT_EQ(host.view->attached(kAnyParent, kPlatformTypeX11EmbedWindowID), kResultOk);
+    host.shot = std::make_unique<OffscreenFrame>(editor->getFrame());
+    editor->upUsed = true;
+    EXPECT_TRUE(host.shot->key(VSTGUI::VirtualKey::Up));
+    EXPECT_EQ(editor->ups, 1) << "the new frame hands its keys over too";
+}
+
 TEST(PluginView, an_idle_editor_invalidates_nothing_and_a_change_only_its_control)
 {
     EditorHost host;
@@ -404,6 +453,71 @@ TEST(PluginView, switching_pages_while_typing_commits_the_typed_number)
     ASSERT_FALSE(host.controller->log.empty());
     EXPECT_EQ(host.controller->log.front(), "begin 120");
     EXPECT_EQ(host.controller->log.back(), "end 120");
+}
+
+TEST(PluginView, a_setting_field_shows_the_setting_and_each_change_is_one_set_setting)
+{
+    EditorHost host;
+    TestEditor* editor = host.open();
+    ASSERT_TRUE(editor);
+    VectorNumberField* field = editor->amount;
+    EXPECT_EQ(field->getMinValue(), 0);
+    EXPECT_EQ(field->getMaxValue(), 20);
+    EXPECT_EQ(field->getIntValue(), 5);
+    host.controller->log.clear();
+
+    EXPECT_TRUE(host.shot->wheel(host.shot->toPixels(centreOf(field)), 1));
+    EXPECT_EQ(host.controller->getSetting(kAmount), 6);
+    EXPECT_EQ(host.handler.dirtyTrue, 1u);
+    host.click(centreOf(field));
+    ASSERT_TRUE(field->isTextEditOpen());
+    host.shot->key(VSTGUI::VirtualKey::Back);
+    host.shot->type("35");
+    host.shot->key(VSTGUI::VirtualKey::Return);
+    EXPECT_EQ(host.controller->getSetting(kAmount), 20) << "held to the setting's range";
+    EXPECT_EQ(host.handler.dirtyTrue, 2u);
+    EXPECT_TRUE(host.controller->log.empty()) << "no parameter is edited";
+    EXPECT_TRUE(host.handler.calls.empty());
+
+    // A change from elsewhere (a state, a learned controller) shows within one poll.
+    host.controller->setSetting(kAmount, 3);
+    EXPECT_EQ(field->getIntValue(), 20);
+    host.loop.advance(33);
+    EXPECT_EQ(field->getIntValue(), 3);
+
+    // Typing into it when the page changes commits what was typed.
+    host.click(centreOf(field));
+    host.shot->key(VSTGUI::VirtualKey::Back);
+    host.shot->type("9");
+    editor->showPage(1);
+    EXPECT_EQ(host.controller->getSetting(kAmount), 9);
+}
+
+TEST(PluginView, setting_choices_mark_the_value_held_and_a_press_picks_another)
+{
+    EditorHost host;
+    TestEditor* editor = host.open();
+    ASSERT_TRUE(editor);
+    const auto marked = [&]
+    {
+        std::string out;
+        for (auto* b : editor->modes)
+            out += b->getStyle() == VectorActionButton::Primary ? '*' : '.';
+        return out;
+    };
+    EXPECT_EQ(marked(), "*..");
+    host.click(centreOf(editor->modes[2]));
+    EXPECT_EQ(host.controller->getSetting(kMode), 2);
+    EXPECT_EQ(host.handler.dirtyTrue, 1u);
+    host.loop.advance(33);
+    EXPECT_EQ(marked(), "..*");
+    host.click(centreOf(editor->modes[2]));
+    EXPECT_EQ(host.handler.dirtyTrue, 1u) << "the value held is not set again";
+
+    host.controller->setSetting(kMode, 1);
+    host.loop.advance(33);
+    EXPECT_EQ(marked(), ".*.");
+    EXPECT_TRUE(host.handler.calls.empty());
 }
 
 TEST(PluginView, an_action_control_runs_its_action_and_edits_nothing)

@@ -64,12 +64,14 @@ tresult PLUGIN_API ComponentHandler::requestOpenEditor(FIDString /*name*/)
 
 tresult PLUGIN_API ComponentHandler::startGroupEdit()
 {
-    return kNotImplemented;
+    calls.push_back({Call::GroupStart, Vst::kNoParamId, 0.0, 0});
+    return kResultOk;
 }
 
 tresult PLUGIN_API ComponentHandler::finishGroupEdit()
 {
-    return kNotImplemented;
+    calls.push_back({Call::GroupFinish, Vst::kNoParamId, 0.0, 0});
+    return kResultOk;
 }
 
 void ComponentHandler::dropEditsOfUnlistedParameters(Vst::IEditController* controller)

@@ -23,7 +23,9 @@ public:
             Begin,
             Perform,
             End,
-            Restart
+            Restart,
+            GroupStart,
+            GroupFinish
         } kind;
         Steinberg::Vst::ParamID id;
         Steinberg::Vst::ParamValue value;
@@ -39,7 +41,8 @@ public:
     Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) SMTG_OVERRIDE;
 
-    // IComponentHandler2: setDirty is counted; group edits and editor requests are refused.
+    // IComponentHandler2: setDirty is counted, group edits are recorded, editor requests are
+    // refused.
     Steinberg::tresult PLUGIN_API setDirty(Steinberg::TBool state) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API requestOpenEditor(Steinberg::FIDString name) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API startGroupEdit() SMTG_OVERRIDE;

@@ -17,6 +17,7 @@
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <chrono>
 #include <cmath>
@@ -317,28 +318,58 @@ protected:
         return out;
     }
 
-    // The pixels of one "In" display.
-    std::vector<uint32_t> inCell(int j)
+    // The pixels of a rectangle of the layout, and of one "In" display.
+    std::vector<uint32_t> cell(double left, double top, double right, double bottom)
     {
         std::vector<uint32_t> out;
-        for (double y = 40; y < 60; y += 1 / zoom)
-            for (double x = kColumn[j] - 18; x < kColumn[j] + 18; x += 1 / zoom)
+        for (double y = top; y < bottom; y += 1 / zoom)
+            for (double x = left; x < right; x += 1 / zoom)
                 out.push_back(pixel(x, y));
         return out;
     }
+    std::vector<uint32_t> inCell(int j) { return cell(kColumn[j] - 18, 40, kColumn[j] + 18, 60); }
 
-    Vst::ParamID thruOf(int cc)
+    // Clicks a number field open, replaces its number with digits and presses Return.
+    void retype(double x, double y, const char* digits)
+    {
+        click(x, y);
+        for (int i = 0; i < 3; ++i)
+            type(XKB_KEY_BackSpace);
+        for (const char* c = digits; *c; ++c)
+            type(static_cast<uint32_t>(*c));
+        type(XKB_KEY_Return);
+    }
+
+    // The thru parameter the host feeds with controller cc on MIDI channel index channel.
+    Vst::ParamID thruOf(int cc, int channel = 0)
     {
         FUnknownPtr<Vst::IMidiMapping> mapping(controller);
         Vst::ParamID id = 0;
         EXPECT_TRUE(mapping);
         if (mapping)
         {
-            EXPECT_EQ(
-                mapping->getMidiControllerAssignment(0, 0, static_cast<Vst::CtrlNumber>(cc), id),
-                kResultOk);
+            EXPECT_EQ(mapping->getMidiControllerAssignment(0, static_cast<int16>(channel),
+                                                           static_cast<Vst::CtrlNumber>(cc), id),
+                      kResultOk);
         }
         return id;
+    }
+    // Whether the last block sent controller cc on MIDI channel index channel.
+    bool sentLastBlock(int channel, int cc) const
+    {
+        for (const Vst::Event& e : block.outEvents.events())
+            if (e.type == Vst::Event::kLegacyMIDICCOutEvent && e.midiCCOut.channel == channel &&
+                e.midiCCOut.controlNumber == cc)
+                return true;
+        return false;
+    }
+
+    void openSettings()
+    {
+        click(445, 15);
+        click(456, 26 + 4 + 11); // the first entry: "Settings…"
+        ASSERT_TRUE(pump([&] { return pixel(kColumn[2], 200) == 0x1E2024; }))
+            << "the settings page covers the drawbars";
     }
 
     Vst::HostApplication host;
@@ -413,10 +444,7 @@ TEST_P(EditorInHost, dragsPressesAndPresetsReachTheProcessorAndTheInRowFollowsIt
 
     // The settings page through the menu button, then "Blue 3" on a host that drops the
     // edits of parameters it does not offer for automation.
-    click(445, 15);
-    click(456, 26 + 4 + 11); // the first entry: "Settings…"
-    ASSERT_TRUE(pump([&] { return pixel(kColumn[2], 200) == 0x1E2024; }))
-        << "the settings page covers the drawbars";
+    ASSERT_NO_FATAL_FAILURE(openSettings());
     handler.dropEditsOfUnlistedParameters(controller);
     const size_t beforePreset = handler.calls.size();
     click(241, 78 + 34 * 3 + 13);
@@ -437,6 +465,53 @@ TEST_P(EditorInHost, dragsPressesAndPresetsReachTheProcessorAndTheInRowFollowsIt
                                 std::to_string(std::lround(zoom * 100)) + ".png");
 }
 
+TEST_P(EditorInHost, learnTakesTheNextControllerWhichThenMorphsWhileTheWheelPassesThrough)
+{
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    EXPECT_EQ(play(0).size(), 9u) << "the wheel morphs at first";
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+
+    // The morph controller's number and channel fields, and the Learn button, in base units.
+    const auto ccCell = [&] { return cell(343, 282, 383, 300); };
+    const auto channelCell = [&] { return cell(399, 282, 439, 300); };
+    constexpr double kLearnX = 391, kLearnY = 339;
+    const auto before = ccCell();
+    EXPECT_EQ(channelCell(), before) << "both show 1";
+
+    click(kLearnX, kLearnY);
+    moveTo(kLearnX, 440); // off the button, so it is drawn without hover
+    ASSERT_TRUE(pump([&] { return pixel(kLearnX - 44, kLearnY) == 0x4FD18B; }))
+        << "the Learn button is lit while it listens";
+    EXPECT_EQ(ccCell(), before) << "nothing learned yet";
+
+    // Controller 11 on MIDI channel 3 arrives; the page shows it after one poll.
+    play(-1, {{thruOf(11, 2), 64 / 127.0}});
+    loop.advance(33);
+    ASSERT_TRUE(pump([&] { return ccCell() != before && channelCell() != before; }, false));
+    EXPECT_NE(ccCell(), channelCell());
+    ASSERT_TRUE(pump([&] { return pixel(kLearnX - 44, kLearnY) == 0x363A43; }))
+        << "the Learn button is back at rest";
+    server->savePng(parent, std::string(MFK_TEST_IMAGE_DIR) + "/barvox-x11-learned-" +
+                                std::to_string(std::lround(zoom * 100)) + ".png");
+    // They show what the fields show for 11 and 3 typed by hand: typing them changes nothing.
+    const auto learnedCc = ccCell(), learnedChannel = channelCell();
+    retype(363, 291, "11");
+    retype(419, 291, "3");
+    loop.advance(33);
+    settle();
+    EXPECT_EQ(ccCell(), learnedCc);
+    EXPECT_EQ(channelCell(), learnedChannel);
+
+    // The wheel on channel 1 now passes through and morphs nothing; controller 11 on channel 3
+    // morphs (manual B at its top: the 4' to 1' come out) and is used up; on channel 1 it is an
+    // ordinary controller.
+    EXPECT_EQ(play(127), (Sent{{1, 127}}));
+    EXPECT_EQ(play(-1, {{thruOf(11, 2), 1.0}}),
+              (Sent{{25, 127}, {26, 127}, {27, 127}, {28, 127}, {29, 127}, {30, 127}}));
+    EXPECT_FALSE(sentLastBlock(2, 11));
+    EXPECT_EQ(play(-1, {{thruOf(11, 0), 50 / 127.0}}), (Sent{{11, 50}}));
+}
+
 // Embedded as the SDK's editorhost embeds it; the range starts typed reach the processor, also
 // the one still being typed when the embedder takes the focus away.
 TEST_P(EditorInHost, inAnXEmbedHostADragAndTypedRangeStartsReachTheProcessor)
@@ -451,9 +526,7 @@ TEST_P(EditorInHost, inAnXEmbedHostADragAndTypedRangeStartsReachTheProcessor)
     EXPECT_EQ(play(0).size(), 9u);
 
     const auto fieldY = [](int i) { return 78 + 34 * i + 13; };
-    click(445, 15);
-    click(456, 26 + 4 + 11); // "Settings…"
-    ASSERT_TRUE(pump([&] { return pixel(kColumn[2], 200) == 0x1E2024; }));
+    ASSERT_NO_FATAL_FAILURE(openSettings());
 
     const size_t beforeTyping = handler.calls.size();
     click(104, fieldY(2));

@@ -85,6 +85,48 @@ TEST(VstguiFrameEvents, focusViewTakesAndLosesFocusAndFollowsRemoval)
                                              "b looseFocus"}));
 }
 
+TEST(VstguiFrameEvents, keyboardHooksHearKeysBeforeTheFocusViewNewestFirstUntilOneConsumes)
+{
+    struct Hook : IKeyboardHook
+    {
+        Hook(std::vector<std::string>* log, std::string name) : log(log), name(std::move(name)) {}
+        void onKeyboardEvent(KeyboardEvent& event, CFrame* frame) override
+        {
+            if (event.type != EventType::KeyDown)
+                return;
+            log->push_back(name + (frame ? " key" : " key without frame"));
+            if (event.virt == VirtualKey::Escape && name == "newer")
+                event.consumed = true;
+            if (dropOlder)
+                frame->unregisterKeyboardHook(dropOlder);
+        }
+        std::vector<std::string>* log;
+        std::string name;
+        Hook* dropOlder = nullptr;
+    };
+    // The log and the hooks outlive the frame, which the fixture closes with the view focused.
+    std::vector<std::string> log;
+    Hook older(&log, "older"), newer(&log, "newer");
+    OffscreenFixture f;
+    auto* view = new RecordingView(CRect(0, 0, 10, 10), &log, "v");
+    f.frame->addView(view);
+    f.frame->setFocusView(view);
+    f.frame->registerKeyboardHook(&older);
+    f.frame->registerKeyboardHook(&newer);
+    log.clear();
+
+    EXPECT_FALSE(f.off->key(VirtualKey::Up));
+    EXPECT_TRUE(f.off->key(VirtualKey::Escape));
+    // A hook that unregisters one not yet asked: that one is skipped for this key already.
+    newer.dropOlder = &older;
+    EXPECT_FALSE(f.off->key(VirtualKey::Up));
+    newer.dropOlder = nullptr;
+    f.frame->unregisterKeyboardHook(&newer);
+    EXPECT_FALSE(f.off->key(VirtualKey::Escape));
+    EXPECT_EQ(log, (std::vector<std::string>{"newer key", "older key", "v key", "newer key",
+                                             "newer key", "v key", "v key"}));
+}
+
 TEST(VstguiFrameEvents, viewThatFocusesItselfInTakeFocusDoesNotRecurse)
 {
     struct SelfFocusing : CView

@@ -49,6 +49,7 @@ public:
     int getVisualState() const;
     bool isFocusShown() const;
     const std::string& getLabel() const { return label; }
+    int getStyle() const { return style; }
 
 protected:
     // One value change to 1 inside one edit, then back to rest at 0.

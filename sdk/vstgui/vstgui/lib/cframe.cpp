@@ -11,6 +11,7 @@
 #endif
 #include "platform/offscreen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -748,6 +749,18 @@ void CFrame::clearMouseViews()
     }
 }
 
+void CFrame::registerKeyboardHook(IKeyboardHook* hook)
+{
+    if (hook)
+        pImpl->keyboardHooks.push_back(hook);
+}
+
+void CFrame::unregisterKeyboardHook(IKeyboardHook* hook)
+{
+    auto& hooks = pImpl->keyboardHooks;
+    hooks.erase(std::remove(hooks.begin(), hooks.end(), hook), hooks.end());
+}
+
 void CFrame::dispatchKeyboard(KeyboardEvent& event)
 {
     Impl& d = *pImpl;
@@ -792,6 +805,16 @@ void CFrame::dispatchKeyboard(KeyboardEvent& event)
             event.consumed = true;
             return;
         }
+    }
+    // A hook may unregister itself or others while it runs.
+    const std::vector<IKeyboardHook*> hooks = d.keyboardHooks;
+    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
+    {
+        if (std::find(d.keyboardHooks.begin(), d.keyboardHooks.end(), *it) == d.keyboardHooks.end())
+            continue;
+        (*it)->onKeyboardEvent(event, this);
+        if (event.consumed)
+            return;
     }
     SharedPointer<CView> view(d.focusView);
     while (view && view.get() != this)

@@ -56,6 +56,11 @@ public:
     void beginEdit(int32_t index);
     void endEdit(int32_t index);
 
+    // Hooks see every key before the focus view does, the last registered first; one that
+    // consumes the event ends its dispatch.
+    void registerKeyboardHook(IKeyboardHook* hook);
+    void unregisterKeyboardHook(IKeyboardHook* hook);
+
     VSTGUIEditorInterface* getEditor() const override;
     IPlatformFrame* getPlatformFrame() const;
 
@@ -97,6 +102,15 @@ private:
     friend class CTextEdit;
     friend class COptionMenu;
     friend struct FrameAccess;
+};
+
+class IKeyboardHook
+{
+public:
+    virtual ~IKeyboardHook() noexcept = default;
+
+    // The event goes no further once it is consumed.
+    virtual void onKeyboardEvent(KeyboardEvent& event, CFrame* frame) = 0;
 };
 
 // What an editor offers to its frame. The frame member holds the open frame.

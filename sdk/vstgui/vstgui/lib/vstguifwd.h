@@ -25,6 +25,7 @@ class CBitmap;
 class CView;
 class CViewContainer;
 class CFrame;
+class IKeyboardHook;
 class CControl;
 class IControlListener;
 class CParamDisplay;

@@ -61,6 +61,7 @@ struct CFrame::Impl
     std::vector<SharedPointer<CView>> mouseViews;
     SharedPointer<InFrameTextEdit> textEdit;
     std::unique_ptr<MenuOverlay> menu;
+    std::vector<IKeyboardHook*> keyboardHooks; // not owned; in registration order
     bool closing = false;
 
     OffscreenPlatformFrame* offscreen() const
