@@ -57,24 +57,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(song.lengthPulses >= 0 && song.lengthPulses <= INT_MAX);
 
     int64_t last = 0;
-    for (const MidiMessage& m : song.messages)
+    for (const ChannelMessage& m : song.messages)
     {
         FUZZ_CHECK(m.pulse >= last && m.pulse <= song.lengthPulses);
         last = m.pulse;
-        FUZZ_CHECK(!m.bytes.empty());
         const uint8_t status = m.bytes[0];
         FUZZ_CHECK(status >= 0x80 && status < 0xF0);
-        FUZZ_CHECK(m.bytes.size() == channelMessageLength(status));
-        for (size_t i = 1; i < m.bytes.size(); ++i)
-            FUZZ_CHECK(m.bytes[i] < 0x80);
+        FUZZ_CHECK(m.size() == channelMessageLength(status));
+        for (size_t i = 1; i < 3; ++i)
+            FUZZ_CHECK(m.bytes[i] < 0x80 && (i < m.size() || m.bytes[i] == 0));
     }
     last = 0;
-    for (const MidiMessage& m : song.timing)
+    for (const TimingEvent& m : song.timing)
     {
         FUZZ_CHECK(m.pulse >= last && m.pulse <= song.lengthPulses);
         last = m.pulse;
-        FUZZ_CHECK(m.bytes.size() >= 3 && m.bytes[0] == 0xFF);
-        FUZZ_CHECK(m.bytes[1] == 0x51 || m.bytes[1] == 0x58);
+        FUZZ_CHECK(m.bytes[0] == 0xFF && (m.bytes[1] == 0x51 || m.bytes[1] == 0x58));
+        FUZZ_CHECK(m.size == 3 + m.bytes[2] && m.size <= sizeof m.bytes);
     }
     // Every tempo event is also a timing event; a zero tempo is left for the map to skip.
     FUZZ_CHECK(song.tempo.size() <= song.timing.size());

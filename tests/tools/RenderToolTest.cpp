@@ -134,6 +134,26 @@ protected:
         std::ofstream(path(name), std::ios::binary) << f;
     }
 
+    // A format-0 file of count notes, one a pulse, each ended on the next pulse: four bytes a
+    // message, as a long performance file has them.
+    void writeNotes(const std::string& name, uint32_t count)
+    {
+        std::string t;
+        t.reserve(8 * size_t{count} + 4);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const char pitch = char(i % 128), channel = char(i / 128 % 16);
+            t += {0, char(0x90 | channel), pitch, 100};
+            t += {1, char(0x80 | channel), pitch, 0};
+        }
+        t += {0, char(0xFF), 0x2F, 0};
+        std::string f = "MThd";
+        f += std::string("\0\0\0\6\0\0\0\1\x01\xE0MTrk", 14);
+        for (int i = 3; i >= 0; --i)
+            f += char((t.size() >> (8 * i)) & 0xFF);
+        std::ofstream(path(name), std::ios::binary) << f << t;
+    }
+
     // The chunk data of a track of events in time order, ended by an end of track.
     static Bytes trackBytes(const Track& events)
     {
@@ -171,6 +191,15 @@ protected:
               slurp("stderr.txt")};
         std::remove(path("stdout.txt").c_str());
         std::remove(path("stderr.txt").c_str());
+        return r;
+    }
+
+    // A bash script, for what sh cannot say (process substitution), with the program as $R.
+    Run runScript(const std::string& script)
+    {
+        std::ofstream(path("script.sh")) << "R='" << BARVOX_RENDER << "'\n" << script << "\n";
+        const Run r = run({path("script.sh")}, "bash");
+        std::remove(path("script.sh").c_str());
         return r;
     }
 
@@ -397,66 +426,146 @@ TEST_F(RenderTool, theSummaryCountsEventsInOutAndDrawbarControllers)
         << r.err;
 }
 
-TEST_F(RenderTool, messagesBeyondWhatOneBlockTakesAreReportedForWhatTheyAre)
+TEST_F(RenderTool, messagesBeyondWhatOneBlockTakesAreReportedForWhatTheyAreAndCounted)
 {
     // 480 pulses per quarter at 120 bpm: a pulse is 50 samples, so pulses 0 and 1 share the
     // first 512-sample block but not a sample. 1100 notes are more than the plug-in takes in;
     // 200 wheel messages swinging 0..127 take 1203 drawbar controllers, more than it sends.
-    auto spread = [](int count, int ticks, bool wheels)
+    auto note = [](int tick, int i, bool on = true) {
+        return Ev{tick, {uint8_t((on ? 0x90 : 0x80) | (i / 128 % 16)), uint8_t(i % 128), 100}};
+    };
+    auto swings = [](Track t, int tick, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            t.push_back(wheel(tick, i % 2 ? 127 : 0));
+        return t;
+    };
+    auto spread = [&](int count, int ticks, bool wheels)
     {
         Track t;
         for (int tick = 0; tick < ticks; ++tick)
             for (int i = tick; i < count; i += ticks)
-                t.push_back(wheels ? wheel(tick, (i / ticks) % 2 ? 127 : 0)
-                                   : Ev{tick, {uint8_t(0x90 | (i / 128)), uint8_t(i % 128), 100}});
+                t.push_back(wheels ? wheel(tick, (i / ticks) % 2 ? 127 : 0) : note(tick, i));
         t.push_back({960, {0x80, 60, 0}});
         return t;
     };
+    // 1000 note-ons and 100 note-offs on two samples: the plug-in takes 992 note-ons and, into
+    // the places it keeps for what stops sound, 32 of the note-offs.
+    Track reserve;
+    for (int i = 0; i < 1100; ++i)
+        reserve.push_back(note(i < 550 ? 0 : 1, i, i < 1000));
+    // Two full samples with the wheel moved between them: what each would have sent depends on
+    // all the wheel messages before it.
+    const Track apart = swings(swings(swings(swings({}, 0, 1), 480, 200), 960, 1), 1440, 200);
+    const Track wheelsAndANote = [&](int wheels)
+    {
+        Track t = swings({}, 0, wheels);
+        t.push_back(note(0, 60));
+        t.push_back(note(960, 60, false));
+        return t;
+    }(991);
+    Track moreWheelsAndANote = swings({}, 0, 1001);
+    moreWheelsAndANote.push_back(note(0, 60));
+    // A sample whose output alone overfills the queue, after others in its block.
+    Track notesThenWheels;
+    for (int i = 0; i < 10; ++i)
+        notesThenWheels.push_back(note(0, i));
+    notesThenWheels = swings(notesThenWheels, 1, 200);
+
+    auto oneSampleOut = [](const char* lost, const char* blocks = "1", const char* tick = "0")
+    {
+        return std::string("warning: in ") + blocks + " blocks, the first at tick " + tick +
+               ", one sample's output filled the plug-in's output queue (992 messages), which "
+               "drops what it sends beyond: " +
+               lost + " events out lost; no --block changes that";
+    };
+    auto crowded = [](const char* in, const char* out)
+    {
+        return std::string("warning: 1 blocks, the first at tick 0, carried more than the "
+                           "plug-in takes in or sends out in one block (992 messages): ") +
+               in + " messages in and " + out + " events out lost; a smaller --block keeps them";
+    };
     const std::string oneSampleIn = "warning: 108 messages lost at tick 0: one sample cannot carry "
                                     "more than 992 messages into the plug-in";
-    const std::string oneSampleOut =
-        "warning: in 1 blocks, the first at tick 0, one sample's output "
-        "filled the plug-in's output queue (992 messages)";
-    const std::string crowdedBlock = "warning: 1 blocks carried more than 992 messages, more than "
-                                     "the plug-in takes in one block; a smaller --block keeps them";
     struct Case
     {
         const char* what;
         Track input;
         const char* block;
-        std::string warning; // empty: none
-        const char* counts;
+        std::vector<std::string> warnings;
+        const char* summary;
     };
     const Case cases[] = {
-        {"notes on one sample", spread(1100, 1, false), "512", oneSampleIn,
-         "993 events in, 993 events out"},
-        {"notes on two samples", spread(1100, 2, false), "512", crowdedBlock,
-         "1101 events in, 993 events out"},
-        {"notes on two samples, short blocks", spread(1100, 2, false), "32", "",
-         "1101 events in, 1101 events out"},
-        {"wheels on one sample", spread(200, 1, true), "512", oneSampleOut,
-         "992 drawbar controllers sent"},
-        {"wheels on two samples", spread(200, 2, true), "512", crowdedBlock,
-         "992 drawbar controllers sent"},
-        {"wheels on two samples, short blocks", spread(200, 2, true), "32", "",
-         "1203 drawbar controllers sent"},
+        {"notes on one sample",
+         spread(1100, 1, false),
+         "512",
+         {oneSampleIn},
+         "993 events in, 993 events out, 0 drawbar controllers sent, 108 lost"},
+        {"notes on two samples",
+         spread(1100, 2, false),
+         "512",
+         {crowded("108", "0")},
+         "993 events in, 993 events out, 0 drawbar controllers sent, 108 lost"},
+        {"notes on two samples, short blocks",
+         spread(1100, 2, false),
+         "32",
+         {},
+         "1101 events in, 1101 events out, 0 drawbar controllers sent\n"},
+        {"note-offs into the reserve",
+         reserve,
+         "512",
+         {crowded("76", "0")},
+         "1024 events in, 1024 events out, 0 drawbar controllers sent, 76 lost"},
+        {"wheels on one sample",
+         spread(200, 1, true),
+         "512",
+         {oneSampleOut("211")},
+         "201 events in, 993 events out, 992 drawbar controllers sent, 211 lost"},
+        {"wheels on two samples",
+         spread(200, 2, true),
+         "512",
+         {crowded("0", "211")},
+         "201 events in, 993 events out, 992 drawbar controllers sent, 211 lost"},
+        {"wheels on two samples, short blocks",
+         spread(200, 2, true),
+         "32",
+         {},
+         "201 events in, 1204 events out, 1203 drawbar controllers sent\n"},
+        {"991 wheel messages and a note-on on one sample",
+         wheelsAndANote,
+         "512",
+         {oneSampleOut("4958")},
+         "993 events in, 993 events out, 992 drawbar controllers sent, 4958 lost"},
+        {"1001 wheel messages and a note-on on one sample",
+         moreWheelsAndANote,
+         "512",
+         {"warning: 10 messages lost at tick 0", oneSampleOut("4963")},
+         "992 events in, 992 events out, 992 drawbar controllers sent, 4973 lost"},
+        {"a full sample after other output in its block",
+         notesThenWheels,
+         "512",
+         {oneSampleOut("221", "1", "1")},
+         "210 events in, 992 events out, 982 drawbar controllers sent, 221 lost"},
+        {"full samples apart",
+         apart,
+         "512",
+         {oneSampleOut("404", "2", "480")},
+         "402 events in, 1999 events out, 1999 drawbar controllers sent, 404 lost"},
     };
     for (const Case& c : cases)
     {
         writeMidi("in.mid", {c.input});
         const Run r = run({path("in.mid"), "--dump", "--block", c.block});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_NE(r.err.find(c.counts), std::string::npos) << c.what << "\n" << r.err;
-        // Exactly the one warning that tells what happened, or none.
+        EXPECT_NE(r.err.find(c.summary), std::string::npos) << c.what << "\n" << r.err;
+        // Exactly the warnings that tell what happened, or none.
         size_t warnings = 0;
-        for (size_t at = r.err.find("warning"); at != std::string::npos;
-             at = r.err.find("warning", at + 1))
+        for (size_t at = r.err.find("warning:"); at != std::string::npos;
+             at = r.err.find("warning:", at + 1))
             ++warnings;
-        EXPECT_EQ(warnings, c.warning.empty() ? 0u : 1u) << c.what << "\n" << r.err;
-        if (!c.warning.empty())
-        {
-            EXPECT_NE(r.err.find(c.warning), std::string::npos) << c.what << "\n" << r.err;
-        }
+        EXPECT_EQ(warnings, c.warnings.size()) << c.what << "\n" << r.err;
+        for (const std::string& w : c.warnings)
+            EXPECT_NE(r.err.find(w), std::string::npos) << c.what << "\n" << r.err;
     }
 }
 
@@ -694,6 +803,157 @@ TEST_F(RenderTool, withoutTheBuildsBundleTheInstalledOneIsUsedAndNamed)
     EXPECT_EQ(r.err.find("installed"), std::string::npos) << r.err;
 }
 
+TEST_F(RenderTool, aPipeIsReadAsAFileIsButNoFurtherThanAMidiFileCanReach)
+{
+    writeMidi("in.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}, {960, {0x80, 60, 0}}}});
+    const Track expected = render();
+    std::remove(path("out.mid").c_str());
+    Run r = runScript("\"$R\" <(cat '" + path("in.mid") + "') -o '" + path("out.mid") + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readMidi("out.mid"), expected);
+    const std::set<std::string> before = files();
+
+    struct Case
+    {
+        const char* what;
+        std::string source; // the command whose output the program reads
+        const char* message;
+    };
+    // A header announcing one track, then a chunk of another type of the largest length: what
+    // follows it can only be more of the same, so it is read until the bound.
+    const std::string endless =
+        "{ printf 'MThd\\0\\0\\0\\6\\0\\0\\0\\1\\1\\340XFIL\\377\\377\\377\\377'; "
+        "cat /dev/zero; }";
+    const Case cases[] = {
+        {"zeros", "cat /dev/zero", "not a MIDI file (it does not start with a MThd header)"},
+        {"a header and endless chunks", endless,
+         "larger than a MIDI file can be (more than 4294967296 bytes)"},
+    };
+    for (const Case& c : cases)
+    {
+        r = runScript("\"$R\" <(" + c.source + ") -o '" + path("out.mid") + "'");
+        EXPECT_EQ(r.exitCode, 1) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(files(), before) << c.what;
+    }
+}
+
+TEST_F(RenderTool, aLongSongNeedsMemoryForItsEventsOnlyAndRunningOutIsOneMessage)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+    // 200 MB of address space: the program and the bundle take about 60 MB, a million notes
+    // (two million messages in and out) take 40 MB more; eight million cannot fit.
+    const std::string limit = "ulimit -v 200000;";
+    writeNotes("in.mid", 1000000);
+    Run r = run({path("in.mid"), "-o", path("out.mid")}, BARVOX_RENDER, limit);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The notes pass through, and the writer writes them as they came.
+    EXPECT_TRUE(slurp("out.mid") == slurp("in.mid"));
+
+    writeNotes("in.mid", 8000000);
+    std::remove(path("out.mid").c_str());
+    const std::set<std::string> before = files();
+    r = run({path("in.mid"), "-o", path("out.mid")}, BARVOX_RENDER, limit);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("in.mid: out of memory"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(files(), before);
+#endif
+}
+
+TEST_F(RenderTool, anOutputNameIsFollowedToTheFileItLeadsTo)
+{
+    writeMidi("in.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}}});
+    const Track expected = render();
+    const std::string rendered = slurp("out.mid");
+    ASSERT_EQ(mkdir(path("elsewhere").c_str(), 0700), 0);
+    std::ofstream(path("elsewhere/old.mid")) << "older contents";
+    ASSERT_EQ(symlink("elsewhere/old.mid", path("link.mid").c_str()), 0);
+    ASSERT_EQ(symlink("link.mid", path("chain.mid").c_str()), 0);
+    ASSERT_EQ(symlink("elsewhere/new.mid", path("dangling.mid").c_str()), 0);
+    ASSERT_EQ(symlink(path("elsewhere/abs.mid").c_str(), path("absolute.mid").c_str()), 0);
+
+    struct Case
+    {
+        const char* name;   // given to -o
+        const char* target; // where the output goes
+    };
+    for (const Case c :
+         {Case{"link.mid", "elsewhere/old.mid"}, Case{"chain.mid", "elsewhere/old.mid"},
+          Case{"dangling.mid", "elsewhere/new.mid"}, Case{"absolute.mid", "elsewhere/abs.mid"}})
+    {
+        std::ofstream(path("elsewhere/old.mid")) << "older contents";
+        const std::set<std::string> before = files();
+        const Run r = run({path("in.mid"), "-o", path(c.name)});
+        ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+        struct stat st
+        {
+        };
+        EXPECT_TRUE(lstat(path(c.name).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << c.name;
+        EXPECT_TRUE(slurp(c.target) == rendered) << c.name;
+        EXPECT_EQ(files(), before) << c.name;
+        DIR* d = opendir(path("elsewhere").c_str());
+        while (dirent* e = d ? readdir(d) : nullptr)
+            EXPECT_FALSE(e->d_name[0] == '.' && std::string(e->d_name).size() > 2)
+                << "temporary file " << e->d_name << " left for " << c.name;
+        if (d)
+            closedir(d);
+    }
+
+    // A pipe is written into, as a shell's redirection does, not replaced.
+    ASSERT_EQ(mkfifo(path("pipe.mid").c_str(), 0600), 0);
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0)
+    {
+        alarm(30);
+        execl("/bin/sh", "sh", "-c",
+              ("exec cat '" + path("pipe.mid") + "' > '" + path("got.mid") + "'").c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const Run r = run({path("in.mid"), "-o", path("pipe.mid")});
+    int status = 0;
+    if (r.exitCode != 0)
+        kill(reader, SIGKILL);
+    waitpid(reader, &status, 0);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    struct stat st
+    {
+    };
+    EXPECT_TRUE(stat(path("pipe.mid").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(slurp("got.mid") == rendered);
+    EXPECT_EQ(readMidi("got.mid"), expected);
+}
+
+TEST_F(RenderTool, aDumpThatCannotBeWrittenFailsWithOneMessageAndLeavesNoState)
+{
+    // Enough events that the dump outgrows a pipe's buffer.
+    Track input;
+    for (int t = 0; t < 4000; ++t)
+        input.push_back({t, {0x90, uint8_t(t % 128), 100}});
+    writeMidi("in.mid", {input});
+    const std::set<std::string> before = files();
+    const std::string args =
+        "'" + path("in.mid") + "' --dump --save-state '" + path("state.bin") + "'";
+
+    Run r = runScript("\"$R\" " + args + " >/dev/full");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("standard output: cannot write the events: No space left on device"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(files(), before);
+
+    // A reader that goes away ends the program by SIGPIPE, as it ends other programs.
+    r = runScript("\"$R\" " + args + " | head -c 10 >/dev/null; echo \"${PIPESTATUS[0]}\"");
+    EXPECT_EQ(r.out, std::to_string(128 + SIGPIPE) + "\n") << r.err;
+    EXPECT_EQ(files(), before);
+}
+
 TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
 {
     writeMidi("good.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}, {960, {0x80, 60, 0}}}});
@@ -712,6 +972,10 @@ TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
     std::system(("mkdir -p '" + path("fake.vst3/Contents/x86_64-linux") + "' && echo x > '" +
                  path("fake.vst3/Contents/x86_64-linux/fake.so") + "'")
                     .c_str());
+    // Other names of the input, and a folder.
+    ASSERT_EQ(symlink("good.mid", path("link.mid").c_str()), 0);
+    ASSERT_EQ(link(path("good.mid").c_str(), path("hard.mid").c_str()), 0);
+    ASSERT_EQ(mkdir(path("folder").c_str(), 0700), 0);
     const std::set<std::string> before = files();
 
     struct Case
@@ -745,6 +1009,19 @@ TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
         {{path("good.mid"), "-o", out, "--rate", "0"}, "--rate '0'"},
         {{path("good.mid"), "-o", out, "--frobnicate"}, "unknown option '--frobnicate'"},
         {{path("good.mid")}, "no output given"},
+        {{path("folder"), "-o", out}, "folder: is a directory, not a file"},
+        {{"/dev/zero", "-o", out}, "/dev/zero: is a device, not a file"},
+        {{path("good.mid"), "-o", path("folder")}, "folder: is a directory, not a file"},
+        {{path("good.mid"), "-o", path("good.mid")}, "good.mid: the same file as the input"},
+        {{path("good.mid"), "-o", dir + "/./good.mid"}, "the same file as the input"},
+        {{path("good.mid"), "-o", path("link.mid")}, "link.mid: the same file as the input"},
+        {{path("good.mid"), "-o", path("hard.mid")}, "hard.mid: the same file as the input"},
+        {{path("link.mid"), "--dump", "--save-state", path("hard.mid")},
+         "hard.mid: the same file as the input"},
+        {{path("good.mid"), "-o", out, "--save-state", dir + "//out.mid"},
+         "the same file as the output"},
+        {{path("good.mid"), "-o", path("state.bin"), "--state", path("state.bin")},
+         "state.bin: the same file as the state"},
     };
     for (const Case& c : cases)
     {
@@ -755,6 +1032,11 @@ TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_EQ(files(), before) << c.message; // no output, no temporary file
     }
+    EXPECT_EQ(slurp("good.mid"), good);
+    struct stat st
+    {
+    };
+    EXPECT_TRUE(lstat(path("link.mid").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +22,10 @@ namespace
 // stay owned by their AtomicFile and are published and withdrawn atomically.
 constexpr int kSlots = 8;
 std::atomic<const char*> pendingTemps[kSlots];
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr size_t kBufferBytes = size_t{1} << 16;
+// As the kernel's own limit on links followed in one lookup.
+constexpr int kMaxLinks = 40;
 
 extern "C" void removeTempsAndRaise(int signal)
 {
@@ -29,6 +34,34 @@ extern "C" void removeTempsAndRaise(int signal)
             ::unlink(temp);
     // The handler was reset on entry, so the signal now ends the program with its usual status.
     ::raise(signal);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Follows the symbolic links the path's last name leads through; false past kMaxLinks.
+bool followLinks(const std::string& path, std::string& to)
+{
+    to = path;
+    for (int hops = 0;; ++hops)
+    {
+        struct stat st
+        {
+        };
+        if (::lstat(to.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        if (hops == kMaxLinks)
+            return false;
+        std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        const ssize_t n = ::readlink(to.c_str(), link.data(), link.size());
+        if (n < 0 || static_cast<size_t>(n) >= link.size())
+            return true; // changed under us: left to the rename to find out
+        const std::string next(link.data(), static_cast<size_t>(n));
+        to = !next.empty() && next[0] == '/' ? next : folderOf(to) + next;
+    }
 }
 
 } // namespace
@@ -54,10 +87,26 @@ void AtomicFile::removeTemporariesOnSignals()
     }
 }
 
+std::string AtomicFile::destination(const std::string& path)
+{
+    std::string to;
+    if (!followLinks(path, to))
+        return path;
+    const std::string folder = folderOf(to);
+    char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (!real)
+        return to;
+    std::string absolute = real;
+    std::free(real);
+    return absolute + (absolute.back() == '/' ? "" : "/") + to.substr(folder.size());
+}
+
 AtomicFile::AtomicFile(std::string finalPath) : path(std::move(finalPath)) {}
 
 AtomicFile::~AtomicFile()
 {
+    if (fd >= 0)
+        ::close(fd);
     if (!temp.empty() && !committed)
         ::unlink(temp.c_str());
     forget();
@@ -70,19 +119,48 @@ void AtomicFile::forget()
     slot = -1;
 }
 
+std::string AtomicFile::failure(const char* what, int error) const
+{
+    return path + ": " + what + ": " + std::strerror(error);
+}
+
 bool AtomicFile::create(std::string& error)
 {
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string pattern = dir + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
+    buffer.reserve(kBufferBytes);
+    struct stat st
     {
-        error = path + ": cannot create: " + std::strerror(errno);
+    };
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    {
+        if (S_ISDIR(st.st_mode))
+        {
+            error = path + ": is a directory, not a file";
+            return false;
+        }
+        // A pipe or a device cannot be replaced by a renamed file; it takes the bytes as they
+        // come, as from a shell's redirection. Opened by the name given, which the system
+        // follows also where a link names no path (/dev/stdout).
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+        {
+            error = failure("cannot create", errno);
+            return false;
+        }
+        return true;
+    }
+    if (!followLinks(path, target))
+    {
+        error = failure("cannot create", ELOOP);
         return false;
     }
-    ::close(fd);
+    const std::string folder = folderOf(target);
+    std::string pattern = folder + "." + target.substr(folder.size()) + ".XXXXXX";
+    fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+    {
+        error = failure("cannot create", errno);
+        return false;
+    }
     temp = pattern;
     for (int i = 0; i < kSlots && slot < 0; ++i)
     {
@@ -93,26 +171,65 @@ bool AtomicFile::create(std::string& error)
     // mkstemp makes the file private; the result should carry the usual permissions.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::chmod(temp.c_str(), 0666 & ~mask);
+    ::fchmod(fd, 0666 & ~mask);
     return true;
+}
+
+bool AtomicFile::flush()
+{
+    size_t done = 0;
+    while (writeError == 0 && done < buffer.size())
+    {
+        const ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            writeError = errno;
+        else if (n == 0)
+            writeError = EIO;
+    }
+    buffer.clear();
+    return writeError == 0;
+}
+
+void AtomicFile::write(const uint8_t* data, size_t size)
+{
+    if (writeError != 0 || fd < 0)
+        return;
+    if (buffer.size() + size > kBufferBytes)
+        flush();
+    if (size >= kBufferBytes)
+    {
+        buffer.assign(data, data + size);
+        flush();
+        return;
+    }
+    buffer.insert(buffer.end(), data, data + size);
 }
 
 bool AtomicFile::writeAll(const void* data, size_t size, std::string& error)
 {
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    bool ok = f && std::fwrite(data, 1, size, f) == size;
-    if (f && std::fclose(f) != 0)
-        ok = false;
-    if (!ok)
-        error = path + ": cannot write: " + std::strerror(errno);
-    return ok;
+    write(static_cast<const uint8_t*>(data), size);
+    if (!flush())
+    {
+        error = failure("cannot write", writeError);
+        return false;
+    }
+    return true;
 }
 
 bool AtomicFile::commit(std::string& error)
 {
-    if (std::rename(temp.c_str(), path.c_str()) != 0)
+    flush();
+    const int closed = ::close(fd);
+    fd = -1;
+    if (writeError == 0 && closed != 0)
+        writeError = errno;
+    if (writeError == 0 && !temp.empty() && std::rename(temp.c_str(), target.c_str()) != 0)
+        writeError = errno;
+    if (writeError != 0)
     {
-        error = path + ": cannot write: " + std::strerror(errno);
+        error = failure("cannot write", writeError);
         return false;
     }
     committed = true;

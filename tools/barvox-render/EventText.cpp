@@ -6,41 +6,54 @@
 namespace vxm::barvox::render
 {
 
-std::string describeMessage(const std::vector<uint8_t>& b)
+namespace
 {
-    if (b.empty())
-        return "empty";
-    const int d1 = b.size() > 1 ? b[1] : 0;
-    const int d2 = b.size() > 2 ? b[2] : 0;
-    auto two = [&](const char* name)
-    { return std::string(name) + " " + std::to_string(d1) + " " + std::to_string(d2); };
+
+// Writes the message's description into out; the number of characters it took.
+int describe(char* out, size_t room, const uint8_t* b, size_t size)
+{
+    if (size == 0)
+        return std::snprintf(out, room, "empty");
+    const int d1 = size > 1 ? b[1] : 0;
+    const int d2 = size > 2 ? b[2] : 0;
+    const char* two = nullptr;
     switch (b[0] & 0xF0)
     {
     case 0x80:
-        return two("note-off");
+        two = "note-off";
+        break;
     case 0x90:
-        return two("note-on");
+        two = "note-on";
+        break;
     case 0xA0:
-        return two("poly-pressure");
+        two = "poly-pressure";
+        break;
     case 0xB0:
-        return two("control-change");
+        two = "control-change";
+        break;
     case 0xC0:
-        return "program-change " + std::to_string(d1);
+        return std::snprintf(out, room, "program-change %d", d1);
     case 0xD0:
-        return "channel-pressure " + std::to_string(d1);
+        return std::snprintf(out, room, "channel-pressure %d", d1);
     case 0xE0:
-        return "pitch-bend " + std::to_string((d2 << 7) | d1);
+        return std::snprintf(out, room, "pitch-bend %d", (d2 << 7) | d1);
     default:
-        return "system";
+        return std::snprintf(out, room, "system");
     }
+    return std::snprintf(out, room, "%s %d %d", two, d1, d2);
 }
 
-std::string dumpLine(int64_t pulse, double seconds, const std::vector<uint8_t>& bytes)
+} // namespace
+
+size_t dumpLine(char (&line)[kDumpLineBytes], int64_t pulse, double seconds, const uint8_t* bytes,
+                size_t size)
 {
-    char head[64];
-    std::snprintf(head, sizeof head, "tick %8lld  %10.6f s  ch %2d  ",
-                  static_cast<long long>(pulse), seconds, bytes.empty() ? 0 : (bytes[0] & 0xF) + 1);
-    return head + describeMessage(bytes);
+    int n =
+        std::snprintf(line, sizeof line, "tick %8lld  %10.6f s  ch %2d  ",
+                      static_cast<long long>(pulse), seconds, size == 0 ? 0 : (bytes[0] & 0xF) + 1);
+    n += describe(line + n, sizeof line - static_cast<size_t>(n) - 1, bytes, size);
+    line[n++] = '\n';
+    return static_cast<size_t>(n);
 }
 
 } // namespace vxm::barvox::render

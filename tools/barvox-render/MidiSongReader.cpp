@@ -1,15 +1,13 @@
 // Reading a Standard MIDI File. The file is walked here rather than through libsmf: libsmf 1.3
 // stops the whole program with a failed assertion on valid files (an F7 escape packet, a track
 // without end-of-track) and reads past its buffer on a cut-off file, while this reader must turn
-// every damaged file into a message.
+// every damaged file into a message. It reads one chunk at a time, so that a pipe is read as a
+// file is and only the events stay in memory.
+#include "InputFile.h"
 #include "MidiSong.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace vxm::barvox::render
 {
@@ -23,78 +21,57 @@ constexpr uint8_t kMeta = 0xFF;
 constexpr uint8_t kMetaEndOfTrack = 0x2F;
 constexpr uint8_t kMetaTempo = 0x51;
 constexpr uint8_t kMetaTimeSignature = 0x58;
-constexpr int64_t kMaxPulse = INT_MAX; // what a file written back can hold
+constexpr size_t kHeaderBytes = 14;
+constexpr size_t kChunkHeaderBytes = 8;
+// A chunk read from a pipe grows by at least this much at a time, never to a length it only
+// claims.
+constexpr size_t kChunkStep = size_t{1} << 20;
 
-bool readBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        error = path + ": cannot open: " + std::strerror(errno);
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad())
-    {
-        error = path + ": cannot read: " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-uint32_t bigEndian(const std::vector<uint8_t>& b, size_t at, size_t bytes)
+uint32_t bigEndian(const uint8_t* b, size_t bytes)
 {
     uint32_t v = 0;
     for (size_t i = 0; i < bytes; ++i)
-        v = (v << 8) | b[at + i];
+        v = (v << 8) | b[i];
     return v;
 }
 
-bool checkHeader(const std::vector<uint8_t>& b, const std::string& path, std::string& error)
+bool checkHeader(const uint8_t* b, size_t size, const std::string& path, std::string& error)
 {
-    if (b.empty())
+    if (size == 0)
         error = path + ": not a MIDI file (it is empty)";
-    else if (b.size() < 4 || std::memcmp(b.data(), "MThd", 4) != 0)
+    else if (size < 4 || std::memcmp(b, "MThd", 4) != 0)
         error = path + ": not a MIDI file (it does not start with a MThd header)";
-    else if (b.size() < 14)
+    else if (size < kHeaderBytes)
         error = path + ": truncated MIDI file (the header is cut short)";
-    else if (bigEndian(b, 4, 4) < 6)
+    else if (bigEndian(b + 4, 4) < 6)
         error = path + ": damaged MIDI file (the header is shorter than 6 bytes)";
-    else if (bigEndian(b, 8, 2) > 2)
-        error = path + ": damaged MIDI file (unknown format " + std::to_string(bigEndian(b, 8, 2)) +
-                ")";
-    else if (bigEndian(b, 8, 2) == 2)
+    else if (bigEndian(b + 8, 2) > 2)
+        error = path + ": damaged MIDI file (unknown format " +
+                std::to_string(bigEndian(b + 8, 2)) + ")";
+    else if (bigEndian(b + 8, 2) == 2)
         error = path + ": format 2 MIDI files (independent sequences) are not supported";
-    else if (bigEndian(b, 10, 2) == 0)
+    else if (bigEndian(b + 10, 2) == 0)
         error = path + ": damaged MIDI file (the header announces no track)";
-    else if (bigEndian(b, 12, 2) & 0x8000)
+    else if (bigEndian(b + 12, 2) & 0x8000)
         error = path + ": MIDI files timed in SMPTE frames are not supported";
-    else if (bigEndian(b, 12, 2) == 0)
+    else if (bigEndian(b + 12, 2) == 0)
         error = path + ": damaged MIDI file (0 pulses per quarter note)";
     else
         return true;
     return false;
 }
 
-struct Timed
-{
-    MidiMessage message;
-    size_t track;
-    size_t index; // within the track
-};
-
-// One track chunk's events.
+// One track chunk's events, appended to the song in the track's own time order.
 class TrackReader
 {
 public:
     TrackReader(const uint8_t* begin, const uint8_t* end) : p(begin), end(end) {}
 
     // Reads every event up to end of track; false with the reason when the data is broken.
-    bool read(size_t track, std::vector<Timed>& out, MidiSong& song, std::string& why)
+    bool read(MidiSong& song, std::string& why)
     {
         int64_t pulse = 0;
         uint8_t running = 0;
-        size_t index = 0;
         while (p < end)
         {
             uint32_t delta = 0;
@@ -131,7 +108,7 @@ public:
                     why = "it ends inside an event";
                     return false;
                 }
-                std::vector<uint8_t> bytes{status};
+                ChannelMessage m{static_cast<uint32_t>(pulse), {status, 0, 0}};
                 for (size_t i = 0; i < n; ++i)
                 {
                     if (p[i] & 0x80)
@@ -139,10 +116,10 @@ public:
                         why = "a channel message is cut short by a status byte";
                         return false;
                     }
-                    bytes.push_back(p[i]);
+                    m.bytes[1 + i] = p[i];
                 }
                 p += n;
-                out.push_back({{pulse, std::move(bytes)}, track, index++});
+                song.messages.push_back(m);
                 continue;
             }
 
@@ -183,12 +160,15 @@ public:
             }
             if ((type == kMetaTempo && length == 3) || (type == kMetaTimeSignature && length == 4))
             {
-                std::vector<uint8_t> bytes{kMeta, type, static_cast<uint8_t>(length)};
-                bytes.insert(bytes.end(), data, data + length);
+                TimingEvent t{static_cast<uint32_t>(pulse), static_cast<uint8_t>(3 + length), {}};
+                t.bytes[0] = kMeta;
+                t.bytes[1] = type;
+                t.bytes[2] = static_cast<uint8_t>(length);
+                std::memcpy(t.bytes + 3, data, length);
                 if (type == kMetaTempo)
                     song.tempo.push_back(
                         {pulse, (int64_t{data[0]} << 16) | (int64_t{data[1]} << 8) | data[2]});
-                song.timing.push_back({pulse, std::move(bytes)});
+                song.timing.push_back(t);
                 continue;
             }
             ++song.otherMetaCount;
@@ -231,55 +211,141 @@ private:
     const uint8_t* end;
 };
 
+// Reads a chunk's data of the given length; false when the file ends first. A pipe's chunk
+// grows with what arrives.
+bool readChunk(InputFile& in, uint32_t length, std::vector<uint8_t>& data, std::string& error)
+{
+    data.clear();
+    while (data.size() < length)
+    {
+        const size_t have = data.size();
+        const size_t step = std::min<size_t>(length - have, std::max(have, kChunkStep));
+        data.resize(have + step);
+        size_t got = 0;
+        if (!in.read(data.data() + have, step, got, error))
+            return false;
+        if (got < step)
+        {
+            data.resize(have + got);
+            return true;
+        }
+    }
+    return true;
+}
+
+// Tracks play together: each track's run is in time order already, so neighbouring runs are
+// merged until one is left; a stable merge puts the lower track first at equal times.
+void mergeTracks(std::vector<ChannelMessage>& messages, std::vector<size_t> bounds)
+{
+    auto byPulse = [](const ChannelMessage& a, const ChannelMessage& b)
+    { return a.pulse < b.pulse; };
+    while (bounds.size() > 2)
+    {
+        std::vector<size_t> merged{0};
+        size_t i = 0;
+        for (; i + 2 < bounds.size(); i += 2)
+        {
+            std::inplace_merge(messages.begin() + static_cast<std::ptrdiff_t>(bounds[i]),
+                               messages.begin() + static_cast<std::ptrdiff_t>(bounds[i + 1]),
+                               messages.begin() + static_cast<std::ptrdiff_t>(bounds[i + 2]),
+                               byPulse);
+            merged.push_back(bounds[i + 2]);
+        }
+        if (i + 1 < bounds.size())
+            merged.push_back(bounds.back());
+        bounds = std::move(merged);
+    }
+}
+
 } // namespace
 
 bool readMidiSong(const std::string& path, MidiSong& song, std::string& error)
 {
-    std::vector<uint8_t> b;
-    if (!readBytes(path, b, error) || !checkHeader(b, path, error))
+    InputFile in;
+    if (!in.open(path, kMaxMidiFileBytes, "a MIDI file", error))
+        return false;
+    uint8_t header[kHeaderBytes];
+    size_t got = 0;
+    if (!in.read(header, kHeaderBytes, got, error) || !checkHeader(header, got, path, error))
         return false;
 
     song = MidiSong{};
-    song.format = static_cast<int>(bigEndian(b, 8, 2));
-    song.pulsesPerQuarter = static_cast<int>(bigEndian(b, 12, 2));
-    const uint32_t announced = bigEndian(b, 10, 2);
+    song.format = static_cast<int>(bigEndian(header + 8, 2));
+    song.pulsesPerQuarter = static_cast<int>(bigEndian(header + 12, 2));
+    const uint32_t announced = bigEndian(header + 10, 2);
+    const uint64_t headerRest = bigEndian(header + 4, 4) - 6;
+    uint64_t skipped = 0;
+    if (!in.skip(headerRest, skipped, error))
+        return false;
+    // A header that runs past the end of the file leaves nothing to read after it.
+    const bool cutInHeader = skipped < headerRest;
 
     // Chunks of other types are skipped, as the file format asks of readers.
-    std::vector<Timed> events;
-    size_t at = 8 + bigEndian(b, 4, 4);
-    while (at < b.size() && song.tracks < static_cast<int>(announced))
+    std::vector<uint8_t> chunk;
+    std::vector<size_t> trackRuns{0};
+    auto runsPastTheEnd = [&]
     {
-        if (b.size() - at < 8)
+        error = path + ": truncated MIDI file (a chunk runs past the end of the file)";
+        return false;
+    };
+    while (!cutInHeader && song.tracks < static_cast<int>(announced))
+    {
+        uint8_t head[kChunkHeaderBytes];
+        if (!in.read(head, kChunkHeaderBytes, got, error))
+            return false;
+        if (got == 0)
+            break;
+        if (got < kChunkHeaderBytes)
         {
             error = path + ": truncated MIDI file (a chunk header is cut short)";
             return false;
         }
-        const uint64_t length = bigEndian(b, at + 4, 4);
-        if (length > b.size() - at - 8)
+        const uint32_t length = bigEndian(head + 4, 4);
+        if (const auto left = in.remaining(); left && length > *left)
+            return runsPastTheEnd();
+        if (std::memcmp(head, "MTrk", 4) != 0)
         {
-            error = path + ": truncated MIDI file (a chunk runs past the end of the file)";
+            uint64_t passed = 0;
+            if (!in.skip(length, passed, error))
+                return false;
+            if (passed < length)
+                return runsPastTheEnd();
+            continue;
+        }
+        if (!readChunk(in, length, chunk, error))
+            return false;
+        if (chunk.size() < length)
+            return runsPastTheEnd();
+        std::string why;
+        TrackReader reader(chunk.data(), chunk.data() + chunk.size());
+        if (!reader.read(song, why))
+        {
+            error = path + ": damaged MIDI file (track " + std::to_string(song.tracks + 1) + ": " +
+                    why + ")";
             return false;
         }
-        if (std::memcmp(b.data() + at, "MTrk", 4) == 0)
-        {
-            std::string why;
-            TrackReader reader(b.data() + at + 8, b.data() + at + 8 + length);
-            if (!reader.read(static_cast<size_t>(song.tracks), events, song, why))
-            {
-                error = path + ": damaged MIDI file (track " + std::to_string(song.tracks + 1) +
-                        ": " + why + ")";
-                return false;
-            }
-            ++song.tracks;
-        }
-        at += 8 + length;
+        ++song.tracks;
+        trackRuns.push_back(song.messages.size());
     }
+    std::vector<uint8_t>().swap(chunk);
     // Track chunks past the announced count are not part of the song, but their presence is
     // worth telling; whatever follows the last well-formed chunk is left alone.
-    while (at <= b.size() && b.size() - at >= 8 && bigEndian(b, at + 4, 4) <= b.size() - at - 8)
+    while (!cutInHeader)
     {
-        song.extraTracks += std::memcmp(b.data() + at, "MTrk", 4) == 0;
-        at += 8 + bigEndian(b, at + 4, 4);
+        uint8_t head[kChunkHeaderBytes];
+        if (!in.read(head, kChunkHeaderBytes, got, error))
+            return false;
+        if (got < kChunkHeaderBytes)
+            break;
+        const uint32_t length = bigEndian(head + 4, 4);
+        if (const auto left = in.remaining(); left && length > *left)
+            break;
+        uint64_t passed = 0;
+        if (!in.skip(length, passed, error))
+            return false;
+        if (passed < length)
+            break;
+        song.extraTracks += std::memcmp(head, "MTrk", 4) == 0;
     }
     if (song.tracks < static_cast<int>(announced))
     {
@@ -288,17 +354,7 @@ bool readMidiSong(const std::string& path, MidiSong& song, std::string& error)
         return false;
     }
 
-    // Tracks play together: merged by time, the lower track first at equal times.
-    auto byTime = [](const Timed& a, const Timed& c)
-    {
-        return a.message.pulse != c.message.pulse ? a.message.pulse < c.message.pulse
-               : a.track != c.track               ? a.track < c.track
-                                                  : a.index < c.index;
-    };
-    std::sort(events.begin(), events.end(), byTime);
-    song.messages.reserve(events.size());
-    for (Timed& e : events)
-        song.messages.push_back(std::move(e.message));
+    mergeTracks(song.messages, std::move(trackRuns));
     auto pulseOrder = [](const auto& a, const auto& c) { return a.pulse < c.pulse; };
     std::stable_sort(song.timing.begin(), song.timing.end(), pulseOrder);
     std::stable_sort(song.tempo.begin(), song.tempo.end(), pulseOrder);

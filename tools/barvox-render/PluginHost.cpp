@@ -127,11 +127,11 @@ bool PluginHost::transferStateToController(std::string& error)
     return true;
 }
 
-bool PluginHost::loadState(const std::vector<char>& bytes, std::string& error)
+bool PluginHost::loadState(const std::vector<uint8_t>& bytes, std::string& error)
 {
     MemoryStream stream;
     int32 written = 0;
-    if (!bytes.empty() && stream.write(const_cast<char*>(bytes.data()),
+    if (!bytes.empty() && stream.write(const_cast<uint8_t*>(bytes.data()),
                                        static_cast<int32>(bytes.size()), &written) != kResultOk)
     {
         error = "cannot hold the state in memory";

@@ -36,7 +36,7 @@ public:
     // processor's state to the controller.
     bool open(const std::string& bundlePath, std::string& error);
     // Gives the processor a saved state, then the controller the processor's state.
-    bool loadState(const std::vector<char>& bytes, std::string& error);
+    bool loadState(const std::vector<uint8_t>& bytes, std::string& error);
     bool saveState(std::vector<char>& bytes, std::string& error);
     // setupProcessing, setActive(true), setProcessing(true).
     bool start(int sampleRate, int blockSize, std::string& error);

@@ -11,6 +11,7 @@ namespace vxm::barvox::render
 {
 
 using namespace Steinberg;
+using mfk::EventQueues;
 
 namespace
 {
@@ -20,63 +21,301 @@ uint8_t toByte(double v01)
     return static_cast<uint8_t>(std::clamp(std::lround(v01 * 127.0), 0L, 127L));
 }
 
-bool isNoteOff(const MidiMessage& m)
+bool isHostEvent(const ChannelMessage& m)
 {
     const uint8_t status = m.bytes[0] & 0xF0;
-    return status == 0x80 || (status == 0x90 && m.bytes.size() > 2 && m.bytes[2] == 0);
+    return status == 0x80 || status == 0x90 || status == 0xA0;
 }
 
-// The MIDI bytes of an output event, or empty when it has none.
-std::vector<uint8_t> midiBytes(const Vst::Event& e)
+bool isNoteOff(const ChannelMessage& m)
+{
+    const uint8_t status = m.bytes[0] & 0xF0;
+    return status == 0x80 || (status == 0x90 && m.bytes[2] == 0);
+}
+
+// Controllers that stop sound, which the plug-in's intake still takes into its reserve.
+bool isStopController(int number)
+{
+    return number == 120 || number == 123;
+}
+
+// The MIDI form of an output event; false when it has none.
+bool midiBytes(const Vst::Event& e, uint8_t (&out)[3])
 {
     auto ch = [](int c) { return static_cast<uint8_t>(std::clamp(c, 0, 15)); };
     auto b7 = [](int v) { return static_cast<uint8_t>(std::clamp(v, 0, 127)); };
+    auto set = [&](int status, uint8_t d1, uint8_t d2)
+    {
+        out[0] = static_cast<uint8_t>(status);
+        out[1] = d1;
+        out[2] = d2;
+        return true;
+    };
     switch (e.type)
     {
     case Vst::Event::kNoteOnEvent:
-        return {static_cast<uint8_t>(0x90 | ch(e.noteOn.channel)), b7(e.noteOn.pitch),
-                toByte(e.noteOn.velocity)};
+        return set(0x90 | ch(e.noteOn.channel), b7(e.noteOn.pitch), toByte(e.noteOn.velocity));
     case Vst::Event::kNoteOffEvent:
-        return {static_cast<uint8_t>(0x80 | ch(e.noteOff.channel)), b7(e.noteOff.pitch),
-                toByte(e.noteOff.velocity)};
+        return set(0x80 | ch(e.noteOff.channel), b7(e.noteOff.pitch), toByte(e.noteOff.velocity));
     case Vst::Event::kPolyPressureEvent:
-        return {static_cast<uint8_t>(0xA0 | ch(e.polyPressure.channel)), b7(e.polyPressure.pitch),
-                toByte(e.polyPressure.pressure)};
+        return set(0xA0 | ch(e.polyPressure.channel), b7(e.polyPressure.pitch),
+                   toByte(e.polyPressure.pressure));
     case Vst::Event::kLegacyMIDICCOutEvent:
     {
         const auto& cc = e.midiCCOut;
         const uint8_t c = ch(cc.channel);
         if (cc.controlNumber < 128)
-            return {static_cast<uint8_t>(0xB0 | c), cc.controlNumber, b7(cc.value)};
+            return set(0xB0 | c, cc.controlNumber, b7(cc.value));
         switch (cc.controlNumber)
         {
         case Vst::kAfterTouch:
-            return {static_cast<uint8_t>(0xD0 | c), b7(cc.value)};
+            return set(0xD0 | c, b7(cc.value), 0);
         case Vst::kPitchBend:
-            return {static_cast<uint8_t>(0xE0 | c), b7(cc.value), b7(cc.value2)};
+            return set(0xE0 | c, b7(cc.value), b7(cc.value2));
         case Vst::kCtrlProgramChange:
-            return {static_cast<uint8_t>(0xC0 | c), b7(cc.value)};
+            return set(0xC0 | c, b7(cc.value), 0);
         case Vst::kCtrlPolyPressure:
-            return {static_cast<uint8_t>(0xA0 | c), b7(cc.value), b7(cc.value2)};
+            return set(0xA0 | c, b7(cc.value), b7(cc.value2));
         default:
-            return {};
+            return false;
         }
     }
     default:
-        return {};
+        return false;
     }
 }
 
 std::vector<TimeSignature> timeSignaturesOf(const MidiSong& song)
 {
     std::vector<TimeSignature> signatures;
-    for (const MidiMessage& m : song.timing)
-        if (m.bytes.size() >= 5 && m.bytes[1] == 0x58)
+    for (const TimingEvent& m : song.timing)
+        if (m.size >= 5 && m.bytes[1] == 0x58)
             signatures.push_back({m.pulse, m.bytes[3], 1 << std::min<int>(m.bytes[4], 30)});
     return signatures;
 }
 
 } // namespace
+
+// The blocks of the song in the order the plug-in gets them, each with its messages and what
+// of them the plug-in cannot take. Walked once for the render, and again from the start when the
+// counting instance catches up.
+class Renderer::Walk
+{
+public:
+    explicit Walk(Renderer& renderer) : r(renderer), messages(r.song.messages) {}
+
+    // The next block to give the plug-in; false after the last.
+    bool next();
+
+    int64_t start = 0;
+    int64_t shift = 0;                // plug-in time minus file time, as it stood before this block
+    std::vector<Scheduled> scheduled; // the block's messages in time order
+    // What the block left out: on one overfull sample, and of what the intake would refuse.
+    size_t lostOnOneSample = 0;
+    size_t lostPulses = 0;
+    int64_t firstLostPulse = -1;
+    size_t refused = 0;
+    int64_t blocks = -1; // known once the last message is scheduled
+    int64_t skipped = 0;
+
+    uint32_t pulseOf(const Scheduled& s) const { return messages[s.index].pulse; }
+    const ChannelMessage& message(const Scheduled& s) const { return messages[s.index]; }
+
+private:
+    int64_t sampleOfNext();
+    void take();
+    void keepWhatFits(size_t first, size_t last);
+    void keepWhatTheIntakeTakes();
+
+    Renderer& r;
+    const std::vector<ChannelMessage>& messages;
+    size_t next_ = 0;
+    int64_t previousPulse = -1, previousSample = -1;
+    int64_t nextSample = 0;
+    bool nextScheduled = false;
+    int64_t block = 0;
+    bool previousHadInput = true;
+    int64_t shiftAfter = 0;
+    // Scratch of keepWhatTheIntakeTakes: the block's parameter lanes in the order the host list
+    // holds them, and each lane's points.
+    struct Lane
+    {
+        Vst::ParamID id;
+        int number;
+        std::vector<size_t> points;
+    };
+    std::vector<Lane> lanes;
+};
+
+int64_t Renderer::Walk::sampleOfNext()
+{
+    if (!nextScheduled)
+    {
+        const int64_t pulse = messages[next_].pulse;
+        nextSample = pulse == previousPulse ? previousSample
+                                            : std::max(r.tempo.sampleAt(pulse), previousSample + 1);
+        nextScheduled = true;
+    }
+    return nextSample;
+}
+
+void Renderer::Walk::take()
+{
+    const int64_t sample = sampleOfNext();
+    scheduled.push_back({sample, static_cast<uint32_t>(next_), true});
+    previousPulse = messages[next_].pulse;
+    previousSample = sample;
+    ++next_;
+    nextScheduled = false;
+}
+
+bool Renderer::Walk::next()
+{
+    const int64_t size = r.blockSize;
+    while (blocks < 0 || block < blocks)
+    {
+        start = block * size;
+        scheduled.clear();
+        while (next_ < messages.size() && sampleOfNext() < start + size)
+            take();
+        if (next_ == messages.size() && blocks < 0)
+        {
+            int64_t end = r.tempo.sampleAt(r.song.lengthPulses);
+            if (!messages.empty())
+                end = std::max(end + previousSample - r.tempo.sampleAt(previousPulse),
+                               previousSample + 1);
+            blocks = std::max<int64_t>(1, (end + size - 1) / size);
+        }
+        const bool hasInput = block == 0 || !scheduled.empty();
+        if (!hasInput && !previousHadInput)
+        {
+            // The plug-in sends nothing without input, so the blocks up to the next message
+            // would only cost time; one quiet block after input has let it send what it held.
+            const int64_t to = next_ < messages.size() ? sampleOfNext() / size : blocks;
+            skipped += to - block;
+            block = to;
+            continue;
+        }
+        previousHadInput = hasInput;
+        ++block;
+        shift = shiftAfter;
+        if (!scheduled.empty())
+            shiftAfter = scheduled.back().sample - r.tempo.sampleAt(pulseOf(scheduled.back()));
+
+        lostOnOneSample = lostPulses = refused = 0;
+        firstLostPulse = -1;
+        for (size_t first = 0, last = 0; first < scheduled.size(); first = last)
+        {
+            while (last < scheduled.size() && scheduled[last].sample == scheduled[first].sample)
+                ++last;
+            keepWhatFits(first, last);
+        }
+        size_t offered = 0;
+        for (const Scheduled& s : scheduled)
+            offered += s.kept && r.takesPlace(message(s));
+        if (offered > kPluginEventsPerBlock)
+            keepWhatTheIntakeTakes();
+        return true;
+    }
+    return false;
+}
+
+void Renderer::Walk::keepWhatFits(size_t first, size_t last)
+{
+    size_t places = 0;
+    for (size_t i = first; i < last; ++i)
+        places += r.takesPlace(message(scheduled[i]));
+    if (places <= kPluginEventsPerBlock)
+        return;
+    // A lost note-on costs one note; a lost note-off leaves a note sounding.
+    size_t room = kPluginEventsPerBlock, lost = 0;
+    for (const bool offs : {true, false})
+        for (size_t i = first; i < last; ++i)
+        {
+            const ChannelMessage& m = message(scheduled[i]);
+            if (!scheduled[i].kept || isNoteOff(m) != offs || !r.takesPlace(m))
+                continue;
+            if (room > 0)
+                --room;
+            else
+            {
+                scheduled[i].kept = false;
+                ++lost;
+            }
+        }
+    lostOnOneSample += lost;
+    ++lostPulses;
+    if (firstLostPulse < 0)
+        firstLostPulse = pulseOf(scheduled[first]);
+}
+
+// The plug-in's intake reads the event list first, then the parameter lanes one after another,
+// each up to where its queue refuses; the first 4096 list events, lanes and points at most.
+// Leaving out here what it would refuse gives it the same input it would have taken, and tells
+// how much that is.
+void Renderer::Walk::keepWhatTheIntakeTakes()
+{
+    constexpr size_t kCapacity = EventQueues::kEventCapacity;
+    auto accepts = [](size_t count, bool stop)
+    { return count < kPluginEventsPerBlock || (count < kCapacity && stop); };
+    auto drop = [&](Scheduled& s)
+    {
+        s.kept = false;
+        ++refused;
+    };
+
+    size_t taken = 0, listed = 0;
+    for (Scheduled& s : scheduled)
+    {
+        const ChannelMessage& m = message(s);
+        if (!s.kept || !isHostEvent(m))
+            continue;
+        const bool read = listed++ < static_cast<size_t>(EventQueues::kMaxHostEvents);
+        if (read && taken < kCapacity && accepts(taken, isNoteOff(m)))
+            ++taken;
+        else
+            drop(s);
+    }
+
+    size_t used = 0;
+    for (size_t i = 0; i < scheduled.size(); ++i)
+    {
+        const ChannelMessage& m = message(scheduled[i]);
+        if (!scheduled[i].kept || isHostEvent(m))
+            continue;
+        const auto id = r.laneOf(m);
+        if (!id)
+            continue;
+        auto lane = std::find_if(lanes.begin(), lanes.begin() + static_cast<std::ptrdiff_t>(used),
+                                 [&](const Lane& l) { return l.id == *id; });
+        if (lane == lanes.begin() + static_cast<std::ptrdiff_t>(used))
+        {
+            if (used == lanes.size())
+                lanes.push_back({});
+            lane = lanes.begin() + static_cast<std::ptrdiff_t>(used++);
+            lane->id = *id;
+            lane->number = (m.bytes[0] & 0xF0) == 0xB0 ? m.bytes[1] : 128;
+            lane->points.clear();
+        }
+        lane->points.push_back(i);
+    }
+    // The settings of the first block come first in the host's list, a point each.
+    const size_t settings = start == 0 ? r.initial.size() : 0;
+    size_t budget =
+        static_cast<size_t>(EventQueues::kMaxParamPoints) - std::min(settings, size_t{4096});
+    for (size_t q = 0; q < used; ++q)
+    {
+        const Lane& lane = lanes[q];
+        const bool read = settings + q < static_cast<size_t>(EventQueues::kMaxParamQueues);
+        const size_t fetched = read ? std::min(lane.points.size(), budget) : 0;
+        budget -= fetched;
+        size_t j = 0;
+        for (; j < fetched && accepts(taken, isStopController(lane.number)); ++j)
+            ++taken;
+        for (; j < lane.points.size(); ++j)
+            drop(scheduled[lane.points[j]]);
+    }
+}
 
 Renderer::Renderer(PluginHost& host_, const MidiSong& song_, int sampleRate, int blockSize_)
     : host(host_), song(song_), rate(sampleRate), blockSize(blockSize_),
@@ -84,7 +323,9 @@ Renderer::Renderer(PluginHost& host_, const MidiSong& song_, int sampleRate, int
 {
 }
 
-void Renderer::fillContext(Vst::ProcessContext& c, int64_t blockStart) const
+Renderer::~Renderer() = default;
+
+void Renderer::fillContext(Vst::ProcessContext& c, int64_t blockStart, int64_t shift) const
 {
     const int64_t fileSample = std::max<int64_t>(0, blockStart - shift);
     const int64_t pulse = tempo.pulseAt(fileSample);
@@ -102,100 +343,51 @@ void Renderer::fillContext(Vst::ProcessContext& c, int64_t blockStart) const
     c.timeSigDenominator = sig.denominator;
 }
 
-bool Renderer::takesPlace(const MidiMessage& m)
+std::optional<Vst::ParamID> Renderer::laneOf(const ChannelMessage& m)
 {
     const int channel = m.bytes[0] & 0x0F;
     switch (m.bytes[0] & 0xF0)
     {
-    case 0x80:
-    case 0x90:
-    case 0xA0:
-        return true;
     case 0xB0:
-        return host.mappedParam(channel, m.bytes.size() > 1 ? m.bytes[1] : 0).has_value();
+        return host.mappedParam(channel, m.bytes[1]);
     case 0xD0:
-        return host.mappedParam(channel, Vst::kAfterTouch).has_value();
+        return host.mappedParam(channel, Vst::kAfterTouch);
     case 0xE0:
-        return host.mappedParam(channel, Vst::kPitchBend).has_value();
+        return host.mappedParam(channel, Vst::kPitchBend);
     default:
-        return false;
+        return std::nullopt;
     }
 }
 
-void Renderer::keepWhatFits(size_t first, size_t last)
+bool Renderer::takesPlace(const ChannelMessage& m)
 {
-    size_t places = 0;
-    for (size_t i = first; i < last; ++i)
-        places += takesPlace(*scheduled[i].message);
-    if (places <= kPluginEventsPerBlock)
-        return;
-    // A lost note-on costs one note; a lost note-off leaves a note sounding.
-    size_t room = kPluginEventsPerBlock, lost = 0;
-    for (const bool offs : {true, false})
-        for (size_t i = first; i < last; ++i)
-        {
-            const MidiMessage* m = scheduled[i].message;
-            if (!m || isNoteOff(*m) != offs || !takesPlace(*m))
-                continue;
-            if (room > 0)
-                --room;
-            else
-            {
-                scheduled[i].message = nullptr;
-                ++lost;
-            }
-        }
-    counts.lostOnOneSample += lost;
-    ++counts.lostPulses;
-    if (counts.firstLostPulse < 0)
-        counts.firstLostPulse = scheduled[first].pulse;
+    return isHostEvent(m) || laneOf(m).has_value();
 }
 
-void Renderer::schedule()
-{
-    scheduled.clear();
-    scheduled.reserve(song.messages.size());
-    int64_t previousPulse = -1, previousSample = -1;
-    for (const MidiMessage& m : song.messages)
-    {
-        const int64_t sample = m.pulse == previousPulse
-                                   ? previousSample
-                                   : std::max(tempo.sampleAt(m.pulse), previousSample + 1);
-        scheduled.push_back({sample, m.pulse, &m});
-        previousPulse = m.pulse;
-        previousSample = sample;
-    }
-    for (size_t first = 0, last = 0; first < scheduled.size(); first = last)
-    {
-        while (last < scheduled.size() && scheduled[last].sample == scheduled[first].sample)
-            ++last;
-        keepWhatFits(first, last);
-    }
-}
-
-void Renderer::deliver(const MidiMessage& m, int32 offset, mfk::host::ProcessBlock& block)
+void Renderer::deliver(const ChannelMessage& m, int32 offset, mfk::host::ProcessBlock& block,
+                       bool counted)
 {
     const uint8_t status = m.bytes[0] & 0xF0;
     const int16 channel = m.bytes[0] & 0x0F;
-    const uint8_t d1 = m.bytes.size() > 1 ? m.bytes[1] : 0;
-    const uint8_t d2 = m.bytes.size() > 2 ? m.bytes[2] : 0;
+    const uint8_t d1 = m.bytes[1];
+    const uint8_t d2 = m.bytes[2];
 
     auto point = [&](int number, double value)
     {
         const auto id = host.mappedParam(channel, number);
         if (!id)
         {
-            ++counts.unmapped;
+            counts.unmapped += counted;
             return;
         }
         // Every message is its own point, even when several share an offset.
         block.inParams.add(*id, offset, value);
-        ++counts.eventsIn;
+        counts.eventsIn += counted;
     };
     auto event = [&](tresult result)
     {
         if (result == kResultOk)
-            ++counts.eventsIn;
+            counts.eventsIn += counted;
     };
 
     switch (status)
@@ -217,7 +409,7 @@ void Renderer::deliver(const MidiMessage& m, int32 offset, mfk::host::ProcessBlo
         point(d1, d2 / 127.0);
         break;
     case 0xC0:
-        ++counts.programChanges;
+        counts.programChanges += counted;
         break;
     case 0xD0:
         point(Vst::kAfterTouch, d1 / 127.0);
@@ -230,33 +422,43 @@ void Renderer::deliver(const MidiMessage& m, int32 offset, mfk::host::ProcessBlo
     }
 }
 
-int64_t Renderer::pulseOfSample(int64_t sample, size_t first, size_t last) const
+void Renderer::fill(mfk::host::ProcessBlock& block, const Walk& walk, bool counted)
+{
+    block.inParams.clear();
+    block.inEvents.clear();
+    if (walk.start == 0)
+        for (const auto& [id, value] : initial)
+            block.inParams.add(id, 0, value);
+    for (const Scheduled& s : walk.scheduled)
+        if (s.kept)
+            deliver(walk.message(s), static_cast<int32>(s.sample - walk.start), block, counted);
+}
+
+int64_t Renderer::pulseOfSample(int64_t sample, const Walk& walk) const
 {
     // An output event goes on the pulse of the message on its sample; one the plug-in makes up
     // by itself goes where its sample lies in the file.
-    const auto begin = scheduled.begin() + static_cast<std::ptrdiff_t>(first);
-    const auto end = scheduled.begin() + static_cast<std::ptrdiff_t>(last);
-    auto cause = std::lower_bound(begin, end, sample,
-                                  [](const Scheduled& s, int64_t v) { return s.sample < v; });
-    return cause != end && cause->sample == sample
-               ? cause->pulse
-               : tempo.pulseAt(std::max<int64_t>(0, sample - shift));
+    const auto& s = walk.scheduled;
+    auto cause = std::lower_bound(s.begin(), s.end(), sample,
+                                  [](const Scheduled& x, int64_t v) { return x.sample < v; });
+    return cause != s.end() && cause->sample == sample
+               ? walk.pulseOf(*cause)
+               : tempo.pulseAt(std::max<int64_t>(0, sample - walk.shift));
 }
 
-void Renderer::collect(mfk::host::ProcessBlock& block, int64_t blockStart, size_t first,
-                       size_t last)
+void Renderer::collect(mfk::host::ProcessBlock& block, const Walk& walk)
 {
     for (const Vst::Event& e : block.outEvents.events())
     {
-        std::vector<uint8_t> bytes = midiBytes(e);
-        if (bytes.empty())
+        ChannelMessage m{};
+        if (!midiBytes(e, m.bytes))
         {
             ++counts.unknownOut;
             continue;
         }
-        const int64_t sample = blockStart + std::clamp<int32>(e.sampleOffset, 0, blockSize - 1);
-        const int64_t pulse = pulseOfSample(sample, first, last);
-        events.push_back({tempo.sampleAt(pulse), pulse, std::move(bytes)});
+        const int64_t sample = walk.start + std::clamp<int32>(e.sampleOffset, 0, blockSize - 1);
+        m.pulse = static_cast<uint32_t>(std::min<int64_t>(pulseOfSample(sample, walk), UINT32_MAX));
+        events.push_back(m);
         ++counts.eventsOut;
     }
     // A host shows the processor's output parameters in the controller.
@@ -272,98 +474,142 @@ void Renderer::collect(mfk::host::ProcessBlock& block, int64_t blockStart, size_
     }
 }
 
-void Renderer::processBlock(mfk::host::ProcessBlock& block, int64_t start, size_t first,
-                            size_t last)
+void Renderer::play(PluginHost& instance, mfk::host::ProcessBlock& block, int32 samples,
+                    const Walk& walk)
 {
-    block.inParams.clear();
-    block.inEvents.clear();
-    if (start == 0)
-        for (const auto& [id, value] : initial)
-            block.inParams.add(id, 0, value);
-    const size_t before = counts.eventsIn;
-    for (size_t i = first; i < last; ++i)
-        if (const MidiMessage* m = scheduled[i].message)
-            deliver(*m, static_cast<int32>(scheduled[i].sample - start), block);
-    const size_t offered = counts.eventsIn - before;
-
-    Vst::ProcessData& data = block.prepare(blockSize);
+    Vst::ProcessData& data = block.prepare(samples);
     data.processMode = Vst::kOffline;
-    fillContext(block.context, start);
-    host.process(data);
+    fillContext(block.context, walk.start, walk.shift);
+    instance.process(data);
+}
 
-    // A full output queue keeps only what stops sound, so the drawbar controllers of a busy
-    // block can be lost on the way out as well as on the way in. Where the output of one sample
-    // alone fills it, no block size helps.
-    const auto& out = block.outEvents.events();
-    size_t longestRun = 0;
-    int32 longestAt = 0;
-    for (size_t i = 0, run = 0; i < out.size(); ++i)
+bool Renderer::catchUpCounter(int64_t untilStart, std::string& error)
+{
+    counter = makeCounter ? makeCounter(error) : nullptr;
+    if (!counter)
     {
-        run = i > 0 && out[i].sampleOffset == out[i - 1].sampleOffset ? run + 1 : 1;
-        if (run > longestRun)
-            longestAt = out[i].sampleOffset;
-        longestRun = std::max(longestRun, run);
+        if (!makeCounter)
+            error = "no second instance to count the events a full output queue dropped";
+        return false;
     }
-    // A plug-in that sent no more than it was given has had room for all of it.
-    const bool outputFull = out.size() >= kPluginEventsPerBlock && out.size() > offered;
-    const bool fullFromOneSample = outputFull && longestRun >= kPluginEventsPerBlock;
-    if (offered > kPluginEventsPerBlock || (outputFull && !fullFromOneSample))
-        ++counts.crowdedBlocks;
+    counterBlock = std::make_unique<mfk::host::ProcessBlock>(blockSize);
+    Walk again(*this);
+    while (again.next() && again.start < untilStart)
+    {
+        fill(*counterBlock, again, false);
+        play(*counter, *counterBlock, blockSize, again);
+    }
+    return true;
+}
+
+bool Renderer::countWanted(const Walk& walk, Wanted& wanted, std::string& error)
+{
+    if (!counter && !catchUpCounter(walk.start, error))
+        return false;
+    // One message at a time, in the order the plug-in takes them in: by sample, parameter points
+    // before events; one message's output always fits the queue.
+    order.clear();
+    for (uint32_t i = 0; i < walk.scheduled.size(); ++i)
+        if (walk.scheduled[i].kept)
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b)
+                     {
+                         const Scheduled& x = walk.scheduled[a];
+                         const Scheduled& y = walk.scheduled[b];
+                         if (x.sample != y.sample)
+                             return x.sample < y.sample;
+                         return !isHostEvent(walk.message(x)) && isHostEvent(walk.message(y));
+                     });
+    wanted = Wanted{};
+    mfk::host::ProcessBlock& block = *counterBlock;
+    size_t onSample = 0;
+    for (size_t k = 0; k < std::max<size_t>(order.size(), 1); ++k)
+    {
+        block.inParams.clear();
+        block.inEvents.clear();
+        if (walk.start == 0 && k == 0)
+            for (const auto& [id, value] : initial)
+                block.inParams.add(id, 0, value);
+        if (k < order.size())
+            deliver(walk.message(walk.scheduled[order[k]]), 0, block, false);
+        play(*counter, block, 1, walk);
+        const size_t sent = block.outEvents.events().size();
+        wanted.events += sent;
+        if (k < order.size())
+        {
+            const int64_t sample = walk.scheduled[order[k]].sample;
+            const bool same = k > 0 && walk.scheduled[order[k - 1]].sample == sample;
+            onSample = same ? onSample + sent : sent;
+            if (onSample > kPluginEventsPerBlock && wanted.overfullSample < 0)
+                wanted.overfullSample = sample;
+        }
+    }
+    return true;
+}
+
+void Renderer::tally(const Walk& walk, size_t lostOut, int64_t overfullSample)
+{
+    counts.lostOnOneSample += walk.lostOnOneSample;
+    counts.lostPulses += walk.lostPulses;
+    if (counts.firstLostPulse < 0)
+        counts.firstLostPulse = walk.firstLostPulse;
+
+    // Where one sample alone wants more than the queue holds, no block size helps.
+    const bool fullFromOneSample = lostOut > 0 && overfullSample >= 0;
     if (fullFromOneSample)
     {
         ++counts.fullOutputOnOneSample;
+        counts.fullOutputLost += lostOut;
         if (counts.firstFullOutputPulse < 0)
-            counts.firstFullOutputPulse = pulseOfSample(start + longestAt, first, last);
+            counts.firstFullOutputPulse = pulseOfSample(overfullSample, walk);
     }
-    collect(block, start, first, last);
-    if (last > first)
-        shift = scheduled[last - 1].sample - tempo.sampleAt(scheduled[last - 1].pulse);
+    const size_t crowdedOut = fullFromOneSample ? 0 : lostOut;
+    if (walk.refused > 0 || crowdedOut > 0)
+    {
+        ++counts.crowdedBlocks;
+        counts.crowdedLostIn += walk.refused;
+        counts.crowdedLostOut += crowdedOut;
+        if (counts.firstCrowdedPulse < 0)
+            counts.firstCrowdedPulse = walk.pulseOf(walk.scheduled.front());
+    }
 }
 
-void Renderer::run()
+bool Renderer::run(std::string& error)
 {
-    schedule();
-    int64_t end = tempo.sampleAt(song.lengthPulses);
-    if (!scheduled.empty())
-    {
-        const Scheduled& final = scheduled.back();
-        end = std::max(end + final.sample - tempo.sampleAt(final.pulse), final.sample + 1);
-    }
-    const int64_t blocks = std::max<int64_t>(1, (end + blockSize - 1) / blockSize);
-
     mfk::host::ProcessBlock block(blockSize);
+    // Most songs send about what they bring; reserved room that stays unused costs no memory.
+    events.reserve(song.messages.size());
     Progress progress;
-    size_t next = 0;
-    bool previousHadInput = true;
-    for (int64_t b = 0; b < blocks;)
+    const double expectedBlocks = std::max(
+        1.0, std::ceil(static_cast<double>(tempo.sampleAt(song.lengthPulses)) / blockSize));
+    Walk walk(*this);
+    while (walk.next())
     {
-        const int64_t start = b * blockSize;
-        size_t last = next;
-        while (last < scheduled.size() && scheduled[last].sample < start + blockSize)
-            ++last;
-        const bool hasInput = b == 0 || last > next;
-        if (!hasInput && !previousHadInput)
-        {
-            // The plug-in sends nothing without input, so the blocks up to the next message
-            // would only cost time; one quiet block after input has let it send what it held.
-            const int64_t to =
-                next < scheduled.size() ? scheduled[next].sample / blockSize : blocks;
-            counts.skippedBlocks += to - b;
-            b = to;
-            continue;
-        }
-        processBlock(block, start, next, last);
-        previousHadInput = hasInput;
-        next = last;
-        ++b;
-        progress.update(static_cast<double>(b) / static_cast<double>(blocks));
+        fill(block, walk, true);
+        play(host, block, blockSize, walk);
+        const size_t sent = block.outEvents.events().size();
+        // Below this the queue had room for everything the plug-in sent.
+        Wanted wanted;
+        if (sent >= kPluginEventsPerBlock && !countWanted(walk, wanted, error))
+            return false;
+        tally(walk, wanted.events > sent ? wanted.events - sent : 0, wanted.overfullSample);
+        collect(block, walk);
+        // The counting instance, once made, follows every block.
+        if (counter && sent < kPluginEventsPerBlock)
+            play(*counter, block, blockSize, walk);
+        progress.update(
+            std::min(1.0, static_cast<double>(walk.start / blockSize + 1) / expectedBlocks));
     }
     // Only an output event the plug-in made up by itself can stand out of pulse order.
-    std::stable_sort(events.begin(), events.end(),
-                     [](const RenderedEvent& a, const RenderedEvent& c)
-                     { return a.pulse < c.pulse; });
-    counts.samples = blocks * blockSize;
-    counts.blocks = blocks;
+    auto byPulse = [](const ChannelMessage& a, const ChannelMessage& c)
+    { return a.pulse < c.pulse; };
+    if (!std::is_sorted(events.begin(), events.end(), byPulse))
+        std::stable_sort(events.begin(), events.end(), byPulse);
+    counts.blocks = walk.blocks;
+    counts.samples = walk.blocks * blockSize;
+    counts.skippedBlocks = walk.skipped;
+    return true;
 }
 
 } // namespace vxm::barvox::render

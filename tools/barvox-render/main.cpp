@@ -2,6 +2,7 @@
 // prints what the plug-in sends on.
 #include "AtomicFile.h"
 #include "EventText.h"
+#include "InputFile.h"
 #include "MidiSong.h"
 #include "Options.h"
 #include "PluginHost.h"
@@ -9,16 +10,15 @@
 
 #include "product/BarvoxParams.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <new>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef BARVOX_DEFAULT_BUNDLE
@@ -47,23 +47,13 @@ namespace
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+// What a state can be: the plug-in gets it through a memory stream of 32-bit size.
+constexpr uint64_t kMaxStateBytes = INT32_MAX;
 
 int fail(const std::string& message, int code = kFailed)
 {
     std::fprintf(stderr, "barvox-render: %s\n", message.c_str());
     return code;
-}
-
-bool readFile(const std::string& path, std::vector<char>& bytes, std::string& error)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        error = path + ": cannot open: " + std::strerror(errno);
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
 }
 
 // The options' settings as normalized parameter values, in table order.
@@ -97,12 +87,12 @@ std::vector<std::pair<Steinberg::Vst::ParamID, double>> settingsOf(const Options
 
 // Drawbar controllers leave on MIDI channel 1 on the nine numbers from "First drawbar CC";
 // incoming ones there are caught, so every such output controller is the engine's.
-size_t countDrawbarControllers(const std::vector<RenderedEvent>& events, int firstCc)
+size_t countDrawbarControllers(const std::vector<ChannelMessage>& events, int firstCc)
 {
     size_t n = 0;
-    for (const RenderedEvent& e : events)
+    for (const ChannelMessage& e : events)
     {
-        if (e.bytes.size() != 3 || e.bytes[0] != 0xB0)
+        if (e.bytes[0] != 0xB0)
             continue;
         const int cc = e.bytes[1];
         n += cc != 1 && cc >= firstCc && cc < firstCc + kDrawbars;
@@ -124,38 +114,93 @@ std::string installedBundle()
 
 // The output track: the input's tempo and time signatures, then the plug-in's events, ordered
 // by time with the timing first at equal times.
-std::vector<MidiMessage> outputTrack(const MidiSong& song, const std::vector<RenderedEvent>& out)
+EventSequence outputTrack(const MidiSong& song, const std::vector<ChannelMessage>& out)
 {
-    std::vector<MidiMessage> track;
-    track.reserve(song.timing.size() + out.size());
-    size_t t = 0;
-    for (const RenderedEvent& e : out)
+    return [&song, &out](const EventVisitor& visit)
     {
-        while (t < song.timing.size() && song.timing[t].pulse <= e.pulse)
-            track.push_back(song.timing[t++]);
-        track.push_back({e.pulse, e.bytes});
-    }
-    while (t < song.timing.size())
-        track.push_back(song.timing[t++]);
-    return track;
+        size_t t = 0;
+        auto timingUntil = [&](int64_t pulse)
+        {
+            for (; t < song.timing.size() && song.timing[t].pulse <= pulse; ++t)
+                visit(song.timing[t].pulse, song.timing[t].bytes, song.timing[t].size);
+        };
+        for (const ChannelMessage& e : out)
+        {
+            timingUntil(e.pulse);
+            visit(e.pulse, e.bytes, e.size());
+        }
+        timingUntil(INT64_MAX);
+    };
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+bool sameFile(const struct stat& a, const struct stat& b)
 {
-    const auto started = std::chrono::steady_clock::now();
-    AtomicFile::removeTemporariesOnSignals();
-    const std::string bundleDefault = BARVOX_DEFAULT_BUNDLE;
-    Options options;
-    std::string error;
-    if (!parseOptions(argc, argv, bundleDefault, options, error))
-        return fail(error, kUsage);
-    if (options.help)
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// An output that names a file the render reads would destroy it, and two outputs of one name
+// would lose one of them: refused before anything is written.
+bool checkOutputs(const Options& o, const struct stat& input, const struct stat* state,
+                  std::string& error)
+{
+    struct stat st
     {
-        std::fputs(usageText(bundleDefault).c_str(), stdout);
-        return 0;
+    };
+    for (const std::string* out : {&o.output, &o.saveStatePath})
+        if (!out->empty() && ::stat(out->c_str(), &st) == 0 && sameFile(st, input))
+        {
+            error = *out + ": the same file as the input " + o.input + ", which it would overwrite";
+            return false;
+        }
+    if (!o.output.empty() && state && ::stat(o.output.c_str(), &st) == 0 && sameFile(st, *state))
+    {
+        error =
+            o.output + ": the same file as the state " + o.statePath + ", which it would overwrite";
+        return false;
     }
+    if (!o.output.empty() && !o.saveStatePath.empty())
+    {
+        struct stat other
+        {
+        };
+        const bool bothExist =
+            ::stat(o.output.c_str(), &st) == 0 && ::stat(o.saveStatePath.c_str(), &other) == 0;
+        if ((bothExist && sameFile(st, other)) ||
+            AtomicFile::destination(o.output) == AtomicFile::destination(o.saveStatePath))
+        {
+            error = o.saveStatePath + ": the same file as the output " + o.output +
+                    "; the two need names of their own";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Prints the output events; false with a message when standard output takes them not all.
+bool dump(const std::vector<ChannelMessage>& out, const TempoMap& tempo, int sampleRate,
+          std::string& error)
+{
+    static char buffer[1 << 20];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    char line[kDumpLineBytes];
+    bool ok = true;
+    for (size_t i = 0; i < out.size() && ok; ++i)
+    {
+        const ChannelMessage& e = out[i];
+        const double seconds = static_cast<double>(tempo.sampleAt(e.pulse)) / sampleRate;
+        const size_t n = dumpLine(line, e.pulse, seconds, e.bytes, e.size());
+        ok = std::fwrite(line, 1, n, stdout) == n;
+    }
+    ok = std::fflush(stdout) == 0 && ok && !std::ferror(stdout);
+    if (!ok)
+        error = std::string("standard output: cannot write the events: ") + std::strerror(errno);
+    return ok;
+}
+
+int renderFile(Options& options, const std::string& bundleDefault,
+               std::chrono::steady_clock::time_point started)
+{
+    std::string error;
     // Without --bundle, a build tree that is gone leaves the installed bundle.
     std::string fellBackFrom;
     if (options.bundle == bundleDefault && !PluginHost::isBundle(bundleDefault))
@@ -168,6 +213,18 @@ int main(int argc, char** argv)
         fellBackFrom = bundleDefault;
         options.bundle = installed;
     }
+
+    // What the inputs are, and that no output names one of them, before anything is written.
+    struct stat input
+    {
+    }, state{};
+    if (!InputFile::inspect(options.input, input, error))
+        return fail(error);
+    const bool withState = !options.statePath.empty();
+    if (withState && !InputFile::inspect(options.statePath, state, error))
+        return fail(error);
+    if (!checkOutputs(options, input, withState ? &state : nullptr, error))
+        return fail(error);
 
     // Claim the output names first, so that an unwritable folder fails before the render.
     std::unique_ptr<AtomicFile> outFile, stateFile;
@@ -187,41 +244,53 @@ int main(int argc, char** argv)
     MidiSong song;
     if (!readMidiSong(options.input, song, error))
         return fail(error);
-    std::vector<char> state;
-    if (!options.statePath.empty() && !readFile(options.statePath, state, error))
-        return fail(error);
-
-    PluginHost host;
-    if (!host.open(options.bundle, error))
-        return fail(error);
-    if (!options.statePath.empty())
+    std::vector<uint8_t> stateBytes;
+    if (withState)
     {
-        if (!host.loadState(state, error))
-            return fail(options.statePath + ": " + error);
+        InputFile file;
+        if (!file.open(options.statePath, kMaxStateBytes, "a processor state", error) ||
+            !file.readAll(stateBytes, error))
+            return fail(error);
     }
+
     const auto settings = settingsOf(options);
-    for (const auto& [id, value] : settings)
-        host.setControllerParam(id, value);
-    if (!host.start(options.sampleRate, options.blockSize, error))
+    auto prepare = [&](PluginHost& host, std::string& why)
+    {
+        if (!host.open(options.bundle, why))
+            return false;
+        if (withState && !host.loadState(stateBytes, why))
+        {
+            why = options.statePath + ": " + why;
+            return false;
+        }
+        for (const auto& [id, value] : settings)
+            host.setControllerParam(id, value);
+        return host.start(options.sampleRate, options.blockSize, why);
+    };
+    PluginHost host;
+    if (!prepare(host, error))
         return fail(error);
 
     Renderer renderer(host, song, options.sampleRate, options.blockSize);
     renderer.setInitialChanges(settings);
-    renderer.run();
-    const std::vector<RenderedEvent>& out = renderer.output();
+    renderer.setCounterMaker(
+        [&](std::string& why)
+        {
+            auto counter = std::make_unique<PluginHost>();
+            if (!prepare(*counter, why))
+                counter.reset();
+            return counter;
+        });
+    if (!renderer.run(error))
+        return fail(error);
+    const std::vector<ChannelMessage>& out = renderer.output();
     // The controller's parameters hold normalized values only; the table gives the plain one.
     const int firstCc =
         mfk::plainFromNormalized(*findParam(kParamFirstCc), host.controllerValue(kParamFirstCc));
 
-    if (outFile)
-    {
-        std::vector<uint8_t> bytes;
-        if (!encodeMidiSong(song.pulsesPerQuarter, outputTrack(song, out), song.lengthPulses, bytes,
-                            error))
-            return fail(options.output + ": " + error);
-        if (!outFile->writeAll(bytes.data(), bytes.size(), error))
-            return fail(error);
-    }
+    if (outFile && !encodeMidiFile(song.pulsesPerQuarter, outputTrack(song, out), song.lengthPulses,
+                                   *outFile, error))
+        return fail(options.output + ": " + error);
     if (stateFile)
     {
         std::vector<char> bytes;
@@ -229,25 +298,20 @@ int main(int argc, char** argv)
             !stateFile->writeAll(bytes.data(), bytes.size(), error))
             return fail(options.saveStatePath + ": " + error);
     }
+    // Printed before the state is committed, so that a failed print leaves no state behind.
+    if (options.dump && !dump(out, renderer.tempoMap(), options.sampleRate, error))
+        return fail(error);
     if ((outFile && !outFile->commit(error)) || (stateFile && !stateFile->commit(error)))
         return fail(error);
-
-    if (options.dump)
-    {
-        for (const RenderedEvent& e : out)
-            std::printf(
-                "%s\n",
-                dumpLine(e.pulse, static_cast<double>(e.sample) / options.sampleRate, e.bytes)
-                    .c_str());
-        std::fflush(stdout);
-    }
 
     const RenderStats& s = renderer.stats();
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::string lost =
+        s.lost() > 0 ? ", " + std::to_string(s.lost()) + " lost (see the warnings)" : std::string();
     std::fprintf(stderr,
-                 "barvox-render: %zu events in, %zu events out, %zu drawbar controllers sent\n",
-                 s.eventsIn, s.eventsOut, countDrawbarControllers(out, firstCc));
+                 "barvox-render: %zu events in, %zu events out, %zu drawbar controllers sent%s\n",
+                 s.eventsIn, s.eventsOut, countDrawbarControllers(out, firstCc), lost.c_str());
     if (!fellBackFrom.empty())
         std::fprintf(stderr,
                      "barvox-render: used the installed bundle %s (the build's %s is gone)\n",
@@ -282,16 +346,20 @@ int main(int argc, char** argv)
     }
     if (s.crowdedBlocks > 0)
         std::fprintf(stderr,
-                     "barvox-render: warning: %lld blocks carried more than %zu messages, more "
-                     "than the plug-in takes in one block; a smaller --block keeps them all\n",
-                     static_cast<long long>(s.crowdedBlocks), kPluginEventsPerBlock);
+                     "barvox-render: warning: %lld blocks, the first at tick %lld, carried more "
+                     "than the plug-in takes in or sends out in one block (%zu messages): %zu "
+                     "messages in and %zu events out lost; a smaller --block keeps them all\n",
+                     static_cast<long long>(s.crowdedBlocks),
+                     static_cast<long long>(s.firstCrowdedPulse), kPluginEventsPerBlock,
+                     s.crowdedLostIn, s.crowdedLostOut);
     if (s.fullOutputOnOneSample > 0)
         std::fprintf(stderr,
                      "barvox-render: warning: in %lld blocks, the first at tick %lld, one sample's "
                      "output filled the plug-in's output queue (%zu messages), which drops what "
-                     "it sends beyond; no --block changes that\n",
+                     "it sends beyond: %zu events out lost; no --block changes that\n",
                      static_cast<long long>(s.fullOutputOnOneSample),
-                     static_cast<long long>(s.firstFullOutputPulse), kPluginEventsPerBlock);
+                     static_cast<long long>(s.firstFullOutputPulse), kPluginEventsPerBlock,
+                     s.fullOutputLost);
     if (s.unknownOut > 0)
         std::fprintf(stderr, "barvox-render: %zu output events with no MIDI form were left out\n",
                      s.unknownOut);
@@ -303,4 +371,35 @@ int main(int argc, char** argv)
         static_cast<double>(s.samples) / options.sampleRate, static_cast<long long>(s.blocks),
         options.blockSize, options.sampleRate, skipped.c_str(), took);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto started = std::chrono::steady_clock::now();
+    AtomicFile::removeTemporariesOnSignals();
+    const std::string bundleDefault = BARVOX_DEFAULT_BUNDLE;
+    Options options;
+    std::string error;
+    if (!parseOptions(argc, argv, bundleDefault, options, error))
+        return fail(error, kUsage);
+    if (options.help)
+    {
+        std::fputs(usageText(bundleDefault).c_str(), stdout);
+        return 0;
+    }
+    // Whatever gives up on the way is one line, and the files it made go as it unwinds.
+    try
+    {
+        return renderFile(options, bundleDefault, started);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail(options.input + ": out of memory: the song and its output are held in memory");
+    }
+    catch (const std::exception& e)
+    {
+        return fail(options.input + ": " + e.what());
+    }
 }
