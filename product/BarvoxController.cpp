@@ -1,5 +1,6 @@
 #include "product/BarvoxController.h"
 
+#include "framework/core/ProcessExit.h"
 #include "product/BarvoxEditor.h"
 #include "product/BarvoxParams.h"
 #include "product/BarvoxSettings.h"
@@ -77,10 +78,11 @@ Steinberg::tresult BarvoxController::startLearn()
     return r;
 }
 
-void BarvoxController::cancelLearn()
+void BarvoxController::cancelLearn() noexcept
 {
     learning = false;
-    sendLearn(kLearnCancel);
+    if (!mfk::processExiting())
+        sendLearn(kLearnCancel);
 }
 
 void BarvoxController::pollLearn()

@@ -29,7 +29,9 @@ public:
     // the new controller and isLearning is false (with a host that answers at once, right after
     // that call). Cancelling after the processor learned still brings the learned controller.
     Steinberg::tresult startLearn();
-    void cancelLearn();
+    // Tells the processor nothing once the process exits (an editor closed from a host's exit
+    // handlers): the host's objects that carry messages may be gone by then.
+    void cancelLearn() noexcept;
     bool isLearning() const { return learning; }
     void pollLearn();
 

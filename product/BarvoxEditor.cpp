@@ -97,6 +97,13 @@ void BarvoxEditor::buildLayout(Frame& frame)
     frame.addMenuItem("Registrations\u2026", [this] { showPage(2); });
 }
 
+void BarvoxEditor::frameClosing() noexcept
+{
+    // Else the next controller to arrive would silently become the morph controller.
+    if (controller && controller->isLearning())
+        controller->cancelLearn();
+}
+
 void BarvoxEditor::buildMain(Frame& f)
 {
     label(f, CRect(12, 0, 424, 30), "The Barvox", 15, 0, 0, true);

@@ -30,6 +30,8 @@ public:
     ~BarvoxEditor() override;
 
     void buildLayout(Frame& frame) override;
+    // Learn stops listening with the editor that shows it.
+    void frameClosing() noexcept override;
     void buildMain(Frame& f);
     void buildSettings(Frame& f);
 

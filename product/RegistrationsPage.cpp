@@ -73,9 +73,9 @@ void RegistrationsPage::build(Frame& f, BarvoxController* controller)
     const double y = kFirstRow + kRowPitch * static_cast<double>(kRegistrations.size()) + 18;
     const auto transfer = [&](double left, const char* label, std::function<void()> action)
     { return button(f, CRect(left, y, left + 136, y + 26), label, std::move(action)); };
-    copyAToB = transfer(16, "Copy A to B", [c] { copyManual(*c, 0); });
-    copyBToA = transfer(160, "Copy B to A", [c] { copyManual(*c, 1); });
-    swap = transfer(304, "Swap A and B", [c] { swapManuals(*c); });
+    copyAToB = transfer(16, "Copy A \u2192 B", [c] { copyManual(*c, 0); });
+    copyBToA = transfer(160, "Copy B \u2192 A", [c] { copyManual(*c, 1); });
+    swap = transfer(304, "Swap A \u2194 B", [c] { swapManuals(*c); });
 
     // The set button of the registration a manual holds is drawn as chosen, from the start.
     auto markHeld = [this, c]

@@ -1,5 +1,7 @@
 #include "framework/gui/HostRunLoop.h"
 
+#include "framework/core/ProcessExit.h"
+
 #include <algorithm>
 
 namespace mfk::gui
@@ -56,28 +58,15 @@ template <class List, class Handler> auto findAdapter(List& list, Handler* handl
                         [&](const auto& adapter) { return adapter->handler == handler; });
 }
 
-// Set once the process has begun to exit. A host that ends with exit() may remove an open
-// editor from its own exit handlers, after the objects behind its run loop were destroyed
-// (the SDK's editorhost does); from then on nothing is handed back to the host's loop.
-bool exiting = false;
-
-struct ExitWatch
-{
-    ~ExitWatch() { exiting = true; }
-};
-
-// Made with the first adapter, after the host made the loop it offers, so that at exit it is
-// destroyed before that loop is.
-void watchForExit()
-{
-    static ExitWatch watch;
-}
-
 } // namespace
 
 HostRunLoop::HostRunLoop(Linux::IRunLoop* host) : host(host)
 {
-    watchForExit();
+    // A host that ends with exit() may remove an open editor from its own exit handlers, after
+    // the objects behind its run loop were destroyed (the SDK's editorhost does); from then on
+    // nothing is handed back to the host's loop. Watched from the first adapter on, made after
+    // the host made the loop it offers, so that at exit the watch goes before that loop does.
+    watchProcessExit();
 }
 
 HostRunLoop::~HostRunLoop() noexcept
@@ -85,17 +74,17 @@ HostRunLoop::~HostRunLoop() noexcept
     for (auto& adapter : events)
     {
         adapter->handler = nullptr;
-        if (!exiting)
+        if (!processExiting())
             host->unregisterEventHandler(adapter);
     }
     for (auto& adapter : timers)
     {
         adapter->handler = nullptr;
-        if (!exiting)
+        if (!processExiting())
             host->unregisterTimer(adapter);
     }
     // Even its reference count may be gone.
-    if (exiting)
+    if (processExiting())
         host.take();
 }
 
@@ -118,7 +107,7 @@ bool HostRunLoop::unregisterEventHandler(VSTGUI::X11::IEventHandler* handler)
     IPtr<EventAdapter> adapter = *it;
     adapter->handler = nullptr;
     events.erase(it);
-    return exiting || host->unregisterEventHandler(adapter) == kResultOk;
+    return processExiting() || host->unregisterEventHandler(adapter) == kResultOk;
 }
 
 bool HostRunLoop::registerTimer(uint64_t interval, VSTGUI::X11::ITimerHandler* handler)
@@ -140,7 +129,7 @@ bool HostRunLoop::unregisterTimer(VSTGUI::X11::ITimerHandler* handler)
     IPtr<TimerAdapter> adapter = *it;
     adapter->handler = nullptr;
     timers.erase(it);
-    return exiting || host->unregisterTimer(adapter) == kResultOk;
+    return processExiting() || host->unregisterTimer(adapter) == kResultOk;
 }
 
 VSTGUI::SharedPointer<VSTGUI::X11::IRunLoop> adaptHostRunLoop(Linux::IRunLoop* host)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/controller/EditorScale.h"
+#include "framework/core/ProcessExit.h"
 #include "framework/gui/Frame.h"
 #include "framework/gui/ViewRegistry.h"
 #include "framework/gui/controls/HamburgerButton.h"
@@ -69,7 +70,9 @@ public:
     // FUnknown
     tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return EditorView::addRef(); }
-    Steinberg::uint32 PLUGIN_API release() override { return EditorView::release(); }
+    // The last release of a view that is still attached closes it (as removed() does) while
+    // the product's part of the view still exists.
+    Steinberg::uint32 PLUGIN_API release() override;
 
     // IPlugView
     tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
@@ -89,6 +92,9 @@ public:
     virtual void buildLayout(Frame& frame) = 0;
     // Called once the frame is open and the controller knows the view is attached.
     virtual void frameOpened() {}
+    // Called when the view closes (removed, or released while attached), before the frame and
+    // its pages go. It may run from a host's exit handlers: see processExiting().
+    virtual void frameClosing() noexcept {}
 
     // Page 0 is the main page; n >= 1 shows overlay page n over it.
     void showPage(int n);
@@ -206,6 +212,13 @@ Steinberg::tresult PLUGIN_API PluginView<T>::queryInterface(const Steinberg::TUI
     return Steinberg::FObject::queryInterface(iid, obj);
 }
 
+template <class T> Steinberg::uint32 PLUGIN_API PluginView<T>::release()
+{
+    if (frame && getRefCount() == 1)
+        teardown();
+    return EditorView::release();
+}
+
 template <class T>
 Steinberg::tresult PLUGIN_API PluginView<T>::isPlatformTypeSupported(Steinberg::FIDString type)
 {
@@ -226,6 +239,8 @@ Steinberg::tresult PLUGIN_API PluginView<T>::attached(void* parent, Steinberg::F
     if (!loop)
         return Steinberg::kResultFalse;
 #endif
+    // From now on a host may close the view from its exit handlers.
+    watchProcessExit();
     bool opened = false;
     bool announced = false;
     tresult failure = Steinberg::kResultFalse;
@@ -315,6 +330,8 @@ template <class T> Steinberg::tresult PLUGIN_API PluginView<T>::removed()
 
 template <class T> void PluginView<T>::teardown()
 {
+    if (frame)
+        frameClosing();
     if (pollTimer)
     {
         pollTimer->stop();

@@ -2,6 +2,8 @@
 // shows, and exactly which edits reach the host for each press, drag and typed number.
 #include "EditorTestSupport.h"
 
+#include "framework/gui/Fonts.h"
+#include "framework/gui/controls/DrawHelpers.h"
 #include "framework/gui/controls/Theme.h"
 #include "framework/gui/controls/VectorActionButton.h"
 #include "framework/gui/controls/VectorCCPicker.h"
@@ -13,6 +15,8 @@
 #include "product/OrganPresets.h"
 #include "product/Registrations.h"
 
+#include "vstgui/lib/cframe.h"
+#include "vstgui/lib/cview.h"
 #include "vstgui/lib/events.h"
 
 #include <gtest/gtest.h>
@@ -589,6 +593,129 @@ TEST(BarvoxEditorRegistrations, copiesAndSwapEditOnlyTheDrawbarsThatDiffer)
     }
 }
 
+// Runs fn with the frame's draw context when the frame is rendered: text measured as drawn.
+class ContextProbe : public VSTGUI::CView
+{
+public:
+    explicit ContextProbe(std::function<void(VSTGUI::CDrawContext*)> fn)
+        : CView(CRect(0, 0, 1, 1)), fn(std::move(fn))
+    {
+    }
+    void draw(VSTGUI::CDrawContext* context) override
+    {
+        fn(context);
+        setDirty(false);
+    }
+
+private:
+    std::function<void(VSTGUI::CDrawContext*)> fn;
+};
+
+// The toolkit draws the arrows, which the bundled faces lack; a face the system substitutes
+// would draw them differently on each system, or as a box (DirectWrite).
+TEST(BarvoxEditorRegistrations, copyAndSwapButtonsShowTheirExactLabelsWithTheArrowsDrawn)
+{
+    struct Case
+    {
+        const char* label;
+        const char* before; // the text left of the arrow
+        const char* arrow;
+        bool headLeft, headRight;
+    };
+    const Case cases[] = {
+        {"Copy A \u2192 B", "Copy A ", "\u2192", false, true},
+        {"Copy B \u2192 A", "Copy B ", "\u2192", false, true},
+        {"Swap A \u2194 B", "Swap A ", "\u2194", true, true},
+    };
+    for (const int percent : {100, 200})
+    {
+        const double zoom = percent / 100.0;
+        EditorFixture f(zoom);
+        ASSERT_TRUE(f.ok());
+        openRegistrations(f);
+        auto& page = f.editor->registrations;
+        mfk::gui::VectorActionButton* buttons[] = {page.copyAToB, page.copyBToA, page.swap};
+        double left[3], width[3];
+        auto* probe = new ContextProbe(
+            [&](VSTGUI::CDrawContext* ctx)
+            {
+                auto font = mfk::gui::uiFont(mfk::gui::kTextSize);
+                for (int i = 0; i < 3; ++i)
+                {
+                    const double all = mfk::gui::textWidth(ctx, cases[i].label, font);
+                    left[i] = centreOf(buttons[i]).x - all / 2 +
+                              mfk::gui::textWidth(ctx, cases[i].before, font);
+                    width[i] = mfk::gui::textWidth(ctx, cases[i].arrow, font);
+                }
+            });
+        f.editor->getFrame()->addView(probe);
+        ASSERT_TRUE(f.render("barvox-test-arrows-" + std::to_string(percent)));
+        f.editor->getFrame()->removeView(probe);
+
+        const auto isText = [](const CColor& p)
+        {
+            const CColor& t = mfk::gui::Theme::text;
+            return std::abs(p.red - t.red) <= 3 && std::abs(p.green - t.green) <= 3 &&
+                   std::abs(p.blue - t.blue) <= 3;
+        };
+        const auto isFill = [](const CColor& p)
+        { return sameColour(p, mfk::gui::Theme::buttonFill); };
+        for (int i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(std::string(cases[i].label) + " at " + std::to_string(percent));
+            EXPECT_EQ(buttons[i]->getLabel(), cases[i].label);
+            // The arrow's cell in device pixels, over the button body's height.
+            const int x0 = static_cast<int>(std::ceil(left[i] * zoom));
+            const int x1 = static_cast<int>((left[i] + width[i]) * zoom);
+            const CRect body = buttons[i]->getViewSize();
+            const int y0 = static_cast<int>((body.top + 2) * zoom);
+            const int y1 = static_cast<int>((body.bottom - 2) * zoom);
+            // Rows with text colour, and the most of it in one row: the shaft.
+            int shaftRow = -1, shaftLength = 0, inkTop = y1, inkBottom = y0;
+            for (int y = y0; y < y1; ++y)
+            {
+                int length = 0;
+                for (int x = x0; x < x1; ++x)
+                {
+                    const CColor p = f.off->pixel(x, y);
+                    length += isText(p);
+                    if (!isFill(p))
+                    {
+                        inkTop = std::min(inkTop, y);
+                        inkBottom = std::max(inkBottom, y + 1);
+                    }
+                }
+                if (length > shaftLength)
+                {
+                    shaftLength = length;
+                    shaftRow = y;
+                }
+            }
+            ASSERT_GE(shaftRow, 0) << "no text colour where the arrow goes";
+            EXPECT_GE(shaftLength, 0.6 * (x1 - x0)) << "the shaft, solid text colour";
+            // All of it in a band around the shaft, well below the capitals' height.
+            EXPECT_LE(inkBottom - inkTop, 0.45 * mfk::gui::kTextSize * zoom);
+            // A head is several times as tall as the shaft, also in solid text colour.
+            const auto tallest = [&](int from, int to)
+            {
+                int most = 0;
+                for (int x = from; x < to; ++x)
+                {
+                    int run = 0;
+                    for (int y = y0; y < y1; ++y)
+                        run += isText(f.off->pixel(x, y));
+                    most = std::max(most, run);
+                }
+                return most;
+            };
+            const int reach = (x1 - x0) * 2 / 5;
+            const int shaft = tallest((x0 + x1) / 2, (x0 + x1) / 2 + 1);
+            EXPECT_EQ(tallest(x0, x0 + reach) >= 2 * shaft + 1, cases[i].headLeft) << shaft;
+            EXPECT_EQ(tallest(x1 - reach, x1) >= 2 * shaft + 1, cases[i].headRight) << shaft;
+        }
+    }
+}
+
 TEST(BarvoxEditorSettings, organPresetSetsFirstCcStartsAndDrawbarValuesAsOneGroupOfEdits)
 {
     EditorFixture f;
@@ -766,6 +893,41 @@ TEST(BarvoxEditorSettings, aSecondPressOrEscapeStopsListeningAndNothingIsLearned
         EXPECT_EQ(extras.morphChannel->getIntValue(), 1) << c.name;
         EXPECT_FALSE(f.off->key(VSTGUI::VirtualKey::Escape))
             << c.name << ": Escape is not taken when nothing listens";
+    }
+}
+
+TEST(BarvoxEditorSettings, closingTheEditorWhileListeningStopsLearnAndTheNextControllerIsNotLearned)
+{
+    struct Case
+    {
+        const char* name;
+        bool removed; // else released while still attached
+    };
+    for (const Case& c :
+         {Case{"removed, then released", true}, Case{"released while attached", false}})
+    {
+        LearnRig rig;
+        ASSERT_TRUE(rig.ok());
+        EditorFixture& f = rig.f;
+        openSettings(f);
+        clickView(f, f.editor->settingsExtras.learn);
+        ASSERT_TRUE(f.controller->isLearning()) << c.name;
+
+        f.off.reset();
+        if (c.removed)
+        {
+            EXPECT_EQ(f.view->removed(), Steinberg::kResultOk) << c.name;
+        }
+        f.editor = nullptr;
+        f.view = nullptr;
+        EXPECT_FALSE(f.controller->isLearning()) << c.name;
+
+        // Controller 11 on MIDI channel 3 passes through; the wheel still morphs (manual B's
+        // nine drawbars out at its top).
+        EXPECT_TRUE(rig.processor.play(2, 11, 64).empty()) << c.name;
+        EXPECT_EQ(rig.processor.play(0, 1, 127).size(), 9u) << c.name;
+        EXPECT_EQ(f.controller->getSetting(kSettingMorphCc), 1) << c.name;
+        EXPECT_EQ(f.controller->getSetting(kSettingMorphChannel), 1) << c.name;
     }
 }
 

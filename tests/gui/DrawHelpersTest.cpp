@@ -3,15 +3,18 @@
 
 #include "GuiTestSupport.h"
 #include "framework/gui/Fonts.h"
-#include "framework/gui/controls/Theme.h"
 #include "framework/gui/Toolkit.h"
+#include "framework/gui/controls/Theme.h"
 
 #include "vstgui/lib/cdrawcontext.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <string>
+#include <vector>
 
 using namespace VSTGUI;
 using namespace mfk::gui;
@@ -280,6 +283,187 @@ TEST_F(DrawHelpers, text_is_drawn_in_its_colour_and_an_empty_text_draws_nothing)
                 lit += f.offscreen->pixel(x, y) != kBackground;
         EXPECT_EQ(lit > 20, c.drawn) << lit;
     }
+}
+
+namespace
+{
+
+// How much of colour ink a pixel over background holds, 0..1 (by the mean of its channels).
+double inkOf(const CColor& pixel, const CColor& ink, const CColor& background)
+{
+    const auto mean = [](const CColor& c) { return (c.red + c.green + c.blue) / 3.0; };
+    return std::clamp((mean(pixel) - mean(background)) / (mean(ink) - mean(background)), 0.0, 1.0);
+}
+
+// The ink of Theme::text over kBackground in a rectangle of device pixels: its bounds (pixels
+// at least a tenth inked) and its centroid.
+struct Ink
+{
+    Ink(const mfk::gui::test::OffscreenFixture& f, int left, int top, int right, int bottom)
+        : left(left), top(top), right(right), bottom(bottom)
+    {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+            {
+                const double a = at(f, x, y);
+                sum += a;
+                cx += a * (x + 0.5);
+                cy += a * (y + 0.5);
+                if (a >= 0.1)
+                {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x + 1);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y + 1);
+                }
+            }
+        cx /= sum;
+        cy /= sum;
+    }
+    static double at(const mfk::gui::test::OffscreenFixture& f, int x, int y)
+    {
+        return inkOf(f.offscreen->pixel(x, y), Theme::text, kBackground);
+    }
+    int left, top, right, bottom;
+    double sum = 0, cx = 0, cy = 0;
+    int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
+};
+
+} // namespace
+
+// The bundled faces have no arrows: a system font drew them (Linux) or a box (DirectWrite).
+TEST_F(DrawHelpers, arrows_are_drawn_as_vector_glyphs_on_the_fonts_plus_sign_axis)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        int dx, dy; // where the tip points
+        bool twoHeaded;
+        bool bold;
+    };
+    const Case cases[] = {
+        {"right", "\u2192", 1, 0, false, false},     {"left", "\u2190", -1, 0, false, false},
+        {"left-right", "\u2194", 1, 0, true, false}, {"up", "\u2191", 0, -1, false, false},
+        {"down", "\u2193", 0, 1, false, false},      {"up-down", "\u2195", 0, 1, true, false},
+        {"right-bold", "\u2192", 1, 0, false, true},
+    };
+    constexpr double kSize = 13;
+    for (double zoom : {1.0, 2.0})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(zoom));
+            OffscreenFixture f(120, 40, kBackground);
+            f.frame->setZoom(zoom);
+            f.frame->setSize(120 * zoom, 40 * zoom);
+            double advance = 0;
+            f.draw(
+                [&](CDrawContext* ctx)
+                {
+                    beginVectorDraw(ctx);
+                    auto font = c.bold ? uiBoldFont(kSize) : uiFont(kSize);
+                    drawText(ctx, "+", CRect(4, 0, 30, 40), kLeftText, font, Theme::text);
+                    drawText(ctx, c.text, CRect(30, 0, 110, 40), kCenterText, font, Theme::text);
+                    advance = textWidth(ctx, c.text, font);
+                });
+            ASSERT_TRUE(
+                f.render(std::string("drawText-arrow-") + c.name + (zoom == 1.0 ? "" : "@2x")));
+            const double em = kSize * zoom;
+            const Ink plus(f, 0, 0, static_cast<int>(30 * zoom), static_cast<int>(40 * zoom));
+            const Ink arrow(f, static_cast<int>(30 * zoom), 0, static_cast<int>(110 * zoom),
+                            static_cast<int>(40 * zoom));
+            ASSERT_GT(arrow.sum, 0) << "nothing drawn";
+            const double centreX = 70 * zoom;
+            const bool horizontal = c.dx != 0;
+            const double along = horizontal ? arrow.x1 - arrow.x0 : arrow.y1 - arrow.y0;
+            const double across = horizontal ? arrow.y1 - arrow.y0 : arrow.x1 - arrow.x0;
+            // Within the advance that the measuring gives, centred in it, and centred where the
+            // font's plus sign is (the back end may snap the glyph by up to half a pixel).
+            EXPECT_GT(advance, 0.4 * kSize);
+            EXPECT_GE(arrow.x0, centreX - advance * zoom / 2 - 0.5);
+            EXPECT_LE(arrow.x1, centreX + advance * zoom / 2 + 0.5);
+            EXPECT_NEAR((arrow.x0 + arrow.x1) / 2.0, centreX, 0.6);
+            if (horizontal)
+                EXPECT_NEAR(arrow.cy, plus.cy, 0.6);
+            else // from its ends, which take whole pixels
+                EXPECT_NEAR((arrow.y0 + arrow.y1) / 2.0, plus.cy, 1.0);
+            // Long and slim; a box glyph is as tall as the capitals.
+            EXPECT_GT(along, 0.6 * em);
+            EXPECT_GT(across, 0.2 * em);
+            EXPECT_LT(across, 0.4 * em);
+
+            // Across the arrow along its length: within two fifths of either end a head is far
+            // wider than the shaft in the middle, a tail is not; a head is solid text colour,
+            // and so is the shaft once it is more than a pixel thick.
+            const int from = horizontal ? arrow.x0 : arrow.y0;
+            const int length = horizontal ? arrow.x1 - arrow.x0 : arrow.y1 - arrow.y0;
+            struct Section
+            {
+                double width = 0, strongest = 0;
+            };
+            std::vector<Section> sections(static_cast<size_t>(length));
+            for (int i = 0; i < length; ++i)
+                for (int j = horizontal ? arrow.top : arrow.left;
+                     j < (horizontal ? arrow.bottom : arrow.right); ++j)
+                {
+                    const double a = horizontal ? Ink::at(f, from + i, j) : Ink::at(f, j, from + i);
+                    sections[i].width += a;
+                    sections[i].strongest = std::max(sections[i].strongest, a);
+                }
+            const auto widest = [&](int first, int last)
+            {
+                Section most;
+                for (int i = first; i < last; ++i)
+                {
+                    most.width = std::max(most.width, sections[i].width);
+                    most.strongest = std::max(most.strongest, sections[i].strongest);
+                }
+                return most;
+            };
+            const int reach = length * 2 / 5;
+            const Section start = widest(0, reach), end = widest(length - reach, length);
+            const Section middle = sections[length / 2];
+            const bool headAtEnd = c.twoHeaded || c.dx + c.dy > 0;
+            const bool headAtStart = c.twoHeaded || c.dx + c.dy < 0;
+            EXPECT_EQ(end.width > 1.6 * middle.width, headAtEnd)
+                << end.width << " / " << middle.width;
+            EXPECT_EQ(start.width > 1.6 * middle.width, headAtStart)
+                << start.width << " / " << middle.width;
+            EXPECT_GE((headAtEnd ? end : start).strongest, 0.9);
+            EXPECT_GE(middle.strongest, zoom == 1.0 ? 0.5 : 0.9);
+        }
+}
+
+TEST_F(DrawHelpers, text_around_an_arrow_is_measured_with_it_and_keeps_its_alignment)
+{
+    for (double zoom : {1.0, 2.0})
+        for (const CHoriTxtAlign align : {kLeftText, kCenterText, kRightText})
+        {
+            SCOPED_TRACE(std::to_string(align) + " at " + std::to_string(zoom));
+            OffscreenFixture f(200, 30, kBackground);
+            f.frame->setZoom(zoom);
+            f.frame->setSize(200 * zoom, 30 * zoom);
+            f.draw(
+                [&](CDrawContext* ctx)
+                {
+                    beginVectorDraw(ctx);
+                    drawText(ctx, "Swap A \u2194 B", CRect(20, 0, 180, 30), align, uiFont(13),
+                             Theme::text);
+                });
+            const char* names[] = {"left", "centre", "right"};
+            ASSERT_TRUE(f.render(std::string("drawText-arrow-in-text-") + names[align] +
+                                 (zoom == 1.0 ? "" : "@2x")));
+            const Ink ink(f, 0, 0, static_cast<int>(200 * zoom), static_cast<int>(30 * zoom));
+            ASSERT_GT(ink.sum, 0);
+            // What the letters' side bearings leave: about 1 pixel of 13 at zoom 1.
+            const double leftGap = ink.x0 - 20 * zoom, rightGap = 180 * zoom - ink.x1;
+            if (align == kLeftText)
+                EXPECT_NEAR(leftGap, 0.0, 2 * zoom);
+            else if (align == kRightText)
+                EXPECT_NEAR(rightGap, 0.0, 2 * zoom);
+            else
+                EXPECT_NEAR(leftGap, rightGap, 1.5 * zoom);
+        }
 }
 
 TEST(FormatNumber, two_decimals_below_a_range_of_ten)

@@ -87,6 +87,12 @@ void TestEditor::frameOpened()
         fault();
 }
 
+void TestEditor::frameClosing() noexcept
+{
+    if (onClosing)
+        onClosing(*this);
+}
+
 void TestEditor::buildLayout(Frame& f)
 {
     ++builds;

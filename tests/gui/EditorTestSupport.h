@@ -90,6 +90,7 @@ public:
     void buildLayout(Frame& frame) override;
     using PluginView::onMenuResult;
     void frameOpened() override;
+    void frameClosing() noexcept override;
 
     // Filled by every build.
     PaintProbe* probe = nullptr;
@@ -117,6 +118,8 @@ public:
     std::function<void()> onMenuItem;
     // Run at the end of the next build and in the next frameOpened; may throw.
     std::function<void()> inBuild, inOpened;
+    // Run in every frameClosing.
+    std::function<void(TestEditor&)> onClosing;
 
 private:
     bool withMenuItem;

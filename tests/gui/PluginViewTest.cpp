@@ -207,6 +207,46 @@ TEST(PluginView, attach_builds_the_layout_and_removal_takes_all_of_it_down)
     EXPECT_EQ(host.loop.timerCount(), 1u);
 }
 
+TEST(PluginView, the_product_sees_its_frame_closing_once_per_opening_while_it_is_still_whole)
+{
+    const struct
+    {
+        const char* name;
+        bool attach;
+        std::function<void(EditorHost&)> close;
+        int closings;
+    } cases[] = {
+        {"removed", true, [](EditorHost& h) { h.view->removed(); }, 1},
+        {"removed, then released", true,
+         [](EditorHost& h)
+         {
+             h.view->removed();
+             h.view = nullptr;
+         },
+         1},
+        {"released while attached", true, [](EditorHost& h) { h.view = nullptr; }, 1},
+        {"released, never attached", false, [](EditorHost& h) { h.view = nullptr; }, 0},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        EditorHost host;
+        ASSERT_TRUE(k.attach ? host.open() : host.create());
+        int closings = 0;
+        bool whole = false;
+        host.editor->onClosing = [&](TestEditor& e)
+        {
+            ++closings;
+            whole = e.getFrame() && e.getMenuButton() && e.getRegistry().pages.size() == 2 &&
+                    e.left->getFrame() == e.getFrame();
+        };
+        host.shot.reset();
+        k.close(host);
+        EXPECT_EQ(closings, k.closings);
+        EXPECT_EQ(whole, k.closings > 0) << "the frame and its pages were still there";
+    }
+}
+
 TEST(PluginView, refuses_an_attach_it_cannot_serve_and_attaches_afterwards)
 {
     mfk::host::RunLoop loop;

@@ -512,6 +512,29 @@ TEST_P(EditorInHost, learnTakesTheNextControllerWhichThenMorphsWhileTheWheelPass
     EXPECT_EQ(play(-1, {{thruOf(11, 0), 50 / 127.0}}), (Sent{{11, 50}}));
 }
 
+TEST_P(EditorInHost, anEditorClosedWhileLearnListensLeavesTheMorphControllerAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    EXPECT_EQ(play(0).size(), 9u);
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    constexpr double kLearnX = 391, kLearnY = 339;
+    click(kLearnX, kLearnY);
+    moveTo(kLearnX, 440);
+    ASSERT_TRUE(pump([&] { return pixel(kLearnX - 44, kLearnY) == 0x4FD18B; }))
+        << "the Learn button is lit while it listens";
+
+    // The host closes the editor as hosts do: removed, then released.
+    EXPECT_EQ(view->removed(), kResultOk);
+    view->setFrame(nullptr);
+    view = nullptr;
+
+    // Controller 11 on MIDI channel 3 is an ordinary controller and passes through; the wheel
+    // still morphs (manual B at its top: the 4' to 1' come out).
+    EXPECT_EQ(play(-1, {{thruOf(11, 2), 64 / 127.0}}), Sent{});
+    EXPECT_TRUE(sentLastBlock(2, 11));
+    EXPECT_EQ(play(127), (Sent{{25, 127}, {26, 127}, {27, 127}, {28, 127}, {29, 127}, {30, 127}}));
+}
+
 // Embedded as the SDK's editorhost embeds it; the range starts typed reach the processor, also
 // the one still being typed when the embedder takes the focus away.
 TEST_P(EditorInHost, inAnXEmbedHostADragAndTypedRangeStartsReachTheProcessor)

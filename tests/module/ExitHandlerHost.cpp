@@ -3,8 +3,10 @@
 // atexit handler registered before the module is loaded (the SDK's editorhost ends so through
 // exit()), with the host's run loop object destroyed before it too; on Windows the static
 // destructor of a DLL loaded before the module, which the loader detaches after the module.
-// The handler closes the editor as editorhost does and unloads the module. The program exits 0
-// only when all of that goes through; 77 without a display.
+// The handler closes the editor as editorhost does and unloads the module; the user has Learn
+// listening on the settings page then, and closing must make no message (the host's objects
+// that would carry one may be gone). The program exits 0 only when all of that goes through;
+// 77 without a display.
 #include "host/Connection.h"
 #include "host/Module.h"
 #include "product/BarvoxIds.h"
@@ -69,6 +71,11 @@ void say(const std::string& text)
 // The editor's first paint: manual A's 16' thumb at 8, in its colour, at (103, 220).
 constexpr int kThumbX = 103, kThumbY = 220;
 constexpr uint32_t kThumbColour = 0xFFB347;
+// The menu button, the menu's first entry ("Settings…"), the Learn button and, lit while it
+// listens, its left end.
+constexpr int kMenuX = 445, kMenuY = 15, kSettingsX = 456, kSettingsY = 41;
+constexpr int kLearnX = 391, kLearnY = 339, kLitX = 347;
+constexpr uint32_t kLitColour = 0x4FD18B;
 
 #if defined(_WIN32)
 
@@ -87,13 +94,26 @@ void registerExitHandler(void (*handler)())
 
 struct Window
 {
-    mfk::wintest::HostWindow host{20, 20, 700, 700};
+    static constexpr int kX = 20, kY = 20;
+    mfk::wintest::HostWindow host{kX, kY, 700, 700};
     void* handle() const { return host.hwnd; }
     bool run(const std::function<bool()>& done) { return mfk::wintest::pumpUntil(done, 5000); }
-    bool painted()
+    uint32_t pixel(int x, int y)
     {
         HWND child = GetWindow(host.hwnd, GW_CHILD);
-        return child && mfk::wintest::Capture(child).at(kThumbX, kThumbY) == kThumbColour;
+        return child ? mfk::wintest::Capture(child).at(x, y) : ~0u;
+    }
+    void moveTo(int x, int y)
+    {
+        mfk::wintest::mouse(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE, kX + x, kY + y);
+        mfk::wintest::pumpUntil([] { return false; }, 100);
+    }
+    void click(int x, int y)
+    {
+        moveTo(x, y);
+        mfk::wintest::mouse(MOUSEEVENTF_LEFTDOWN);
+        mfk::wintest::mouse(MOUSEEVENTF_LEFTUP);
+        mfk::wintest::pumpUntil([] { return false; }, 100);
     }
 };
 
@@ -243,9 +263,12 @@ public:
 
 struct Window
 {
+    static constexpr int kX = 20, kY = 600;
     Window() { hostLoop(); }
     mfk::test::XServer server;
-    xcb_window_t parent = server.ok() ? server.createParent(20, 600, 466, 458) : 0;
+    // Held to the end: other tests' input must not land on the window.
+    mfk::test::InputLock input;
+    xcb_window_t parent = server.ok() ? server.createParent(kX, kY, 466, 458) : 0;
     void* handle() const { return reinterpret_cast<void*>(uintptr_t{parent}); }
     bool run(const std::function<bool()>& done)
     {
@@ -253,19 +276,54 @@ struct Window
             hostLoop().run(20);
         return done();
     }
-    bool painted()
+    uint32_t pixel(int x, int y)
     {
         const auto children = server.children(parent);
-        return children.size() == 1 && server.pixel(children[0], kThumbX, kThumbY) == kThumbColour;
+        return children.size() == 1 ? server.pixel(children[0], x, y) : ~0u;
+    }
+    void moveTo(int x, int y)
+    {
+        // Windows of tests that run beside this one may have been mapped over it.
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(server.xcb(), parent, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        server.moveTo(kX + x, kY + y);
+        settle();
+    }
+    void click(int x, int y)
+    {
+        moveTo(x, y);
+        server.button(1, true);
+        settle();
+        server.button(1, false);
+        settle();
+    }
+    void settle()
+    {
+        server.sync();
+        hostLoop().run(40);
     }
 };
 
 #endif
 
+// The host's application context, which makes the plug-in's messages: none may be made while
+// the host closes the editor from its exit handlers.
+class Context final : public Vst::HostApplication
+{
+public:
+    tresult PLUGIN_API createInstance(TUID cid, TUID iid, void** obj) override
+    {
+        if (closing && FUnknownPrivate::iidEqual(cid, Vst::IMessage::iid))
+            fail(5, "the plug-in made a message while the host closed its editor at exit");
+        return HostApplication::createInstance(cid, iid, obj);
+    }
+    bool closing = false;
+};
+
 // What the host holds; on the heap, so the runtime never destroys it.
 struct Session
 {
-    Vst::HostApplication context;
+    Context context;
     Frame frame;
     std::unique_ptr<mfk::host::Module> module;
     IPtr<Vst::IComponent> component;
@@ -285,11 +343,13 @@ void closeEditorAtExit()
     if (!loopGone)
         fail(4, "the host's loop still existed: not the exit order under test");
 #endif
+    session->context.closing = true;
     session->view->setFrame(nullptr);
     if (session->view->removed() != kResultOk)
         fail(2, "removed() failed");
     session->view->release();
     session->view = nullptr;
+    session->context.closing = false;
     mfk::host::disconnect(session->componentPoint, session->controllerPoint);
     session->componentPoint = nullptr;
     session->controllerPoint = nullptr;
@@ -342,9 +402,16 @@ int main()
     if (session->view->attached(window->handle(), kPlatformType) != kResultOk)
         fail(1, "attached() failed");
     // The editor runs for a while: painted, its poll timer firing.
-    if (!window->run([&] { return window->painted(); }))
+    if (!window->run([&] { return window->pixel(kThumbX, kThumbY) == kThumbColour; }))
         fail(1, "the editor did not paint");
     int ticks = 0;
     window->run([&] { return ++ticks > 5; });
+    // The user opens the settings page and presses Learn; the host ends while it listens.
+    window->click(kMenuX, kMenuY);
+    window->click(kSettingsX, kSettingsY);
+    window->click(kLearnX, kLearnY);
+    window->moveTo(kLearnX, kLearnY + 100);
+    if (!window->run([&] { return window->pixel(kLitX, kLearnY) == kLitColour; }))
+        fail(1, "Learn did not start listening");
     std::exit(kNotClosed);
 }

@@ -3,6 +3,7 @@
 
 #include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/cgraphicspath.h"
+#include "vstgui/lib/platform/iplatformfont.h"
 #include "vstgui/lib/platform/platformfactory.h"
 #if !defined(_WIN32) // the Windows factory and text have their own tests
 #include "vstgui/lib/platform/common/cairotext.h"
@@ -203,6 +204,39 @@ TEST(VstguiDrawContext, textIsDrawnInsideItsRectangleAlignedAsAsked)
         {
             EXPECT_TRUE(f.off->writePNG(vgtest::imagePath("text-centred")));
         }
+    }
+}
+
+// What the toolkit's text drawing relies on: the face's metrics are those a line of text is
+// centred by, and they follow the font's size.
+TEST(VstguiDrawContext, aFontsPlatformMetricsAreThoseItsTextIsCentredBy)
+{
+    for (const double size : {20.0, 40.0})
+    {
+        SCOPED_TRACE(size);
+        DrawFixture f;
+        auto font = makeOwned<CFontDesc>("sans-serif", size, kNormalFace);
+        const auto face = font->getPlatformFont();
+        ASSERT_TRUE(face);
+        EXPECT_GT(face->getAscent(), 0.6 * size);
+        EXPECT_LT(face->getAscent(), 1.2 * size);
+        EXPECT_GT(face->getDescent(), 0.1 * size);
+        EXPECT_LT(face->getDescent(), 0.4 * size);
+        f.add(CRect(0, 0, 120, 80),
+              [&](CDrawContext* ctx, const CRect& r)
+              {
+                  ctx->setFont(font);
+                  ctx->setFontColor(kWhiteCColor);
+                  ctx->drawString("H", r, kCenterText, true);
+              });
+        ASSERT_TRUE(f.off->render());
+        // The bottom of the "H" is the baseline.
+        int bottom = -1;
+        for (int y = 0; y < f.off->height(); ++y)
+            for (int x = 0; x < f.off->width(); ++x)
+                if (!near(f.off->pixel(x, y), kBack, 100))
+                    bottom = y + 1;
+        EXPECT_NEAR(bottom, 40 + (face->getAscent() - face->getDescent()) / 2, 1.0);
     }
 }
 

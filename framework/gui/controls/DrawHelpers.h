@@ -41,9 +41,13 @@ void drawArc(VSTGUI::CDrawContext* ctx, const VSTGUI::CPoint& centre, VSTGUI::CC
 // A rotary knob for value 0..1 in rect; returns the radius it used.
 double drawKnob(VSTGUI::CDrawContext* ctx, const VSTGUI::CRect& rect, double value,
                 const KnobStyle& style);
-// Vertically centred in rect; an empty text draws nothing.
+// Vertically centred in rect; an empty text draws nothing. The arrows U+2190 to U+2195
+// (← ↑ → ↓ ↔ ↕), which the bundled faces lack, are drawn as vector arrows in the text's
+// colour, sized and placed like glyphs of font, so that they look the same on every system.
 void drawText(VSTGUI::CDrawContext* ctx, const std::string& text, const VSTGUI::CRect& rect,
               VSTGUI::CHoriTxtAlign align, VSTGUI::CFontDesc* font, const VSTGUI::CColor& colour);
+// The width of text as drawText draws it in font, arrows included; sets ctx's font.
+double textWidth(VSTGUI::CDrawContext* ctx, const std::string& text, VSTGUI::CFontDesc* font);
 
 // No decimals when the value's range spans 10 or more, else two.
 std::string formatNumber(double value, double range);

@@ -1,5 +1,8 @@
 #include "cfont.h"
 
+#include "platform/common/cairotext.h"
+#include "platform/iplatformfont.h"
+
 namespace VSTGUI
 {
 
@@ -24,6 +27,30 @@ CFontDesc& CFontDesc::operator=(const CFontDesc& font)
 bool CFontDesc::operator==(const CFontDesc& font) const
 {
     return name == font.name && size == font.size && style == font.style;
+}
+
+namespace
+{
+
+// The metrics of the face that draws text in a font: the same that the draw context centres a
+// line of text by, on either back end.
+class FaceMetrics final : public IPlatformFont
+{
+public:
+    explicit FaceMetrics(const CFontDesc& font) { CairoText::fontMetrics(font, ascent, descent); }
+    double getAscent() const override { return ascent; }
+    double getDescent() const override { return descent; }
+
+private:
+    double ascent = 0.;
+    double descent = 0.;
+};
+
+} // namespace
+
+const PlatformFontPtr CFontDesc::getPlatformFont() const
+{
+    return makeOwned<FaceMetrics>(*this);
 }
 
 namespace

@@ -31,6 +31,9 @@ public:
     virtual void setSize(CCoord newSize) { size = newSize; }
     virtual void setStyle(int32_t newStyle) { style = newStyle; }
 
+    // The face as the back end draws it, with its metrics; made anew by each call.
+    virtual const PlatformFontPtr getPlatformFont() const;
+
     CFontDesc& operator=(const CFontDesc& font);
     bool operator==(const CFontDesc& font) const;
     bool operator!=(const CFontDesc& font) const { return !(*this == font); }

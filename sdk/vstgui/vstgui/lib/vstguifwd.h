@@ -44,6 +44,7 @@ class IPlatformTextEditCallback;
 class IPlatformTimer;
 class IPlatformTimerCallback;
 class IPlatformFactory;
+class IPlatformFont;
 
 struct Event;
 struct ModifierEvent;
@@ -67,6 +68,7 @@ using CFontRef = CFontDesc*;
 using LinePair = std::pair<CPoint, CPoint>;
 using LineList = std::vector<LinePair>;
 using PointList = std::vector<CPoint>;
+using PlatformFontPtr = SharedPointer<IPlatformFont>;
 
 // Defined with IPlatformFrameCallback.
 enum class PlatformType : int32_t;
