@@ -8,7 +8,6 @@
 #include "product/MorphLearn.h"
 
 #include <new>
-#include <utility>
 
 namespace vxm::barvox
 {
@@ -47,10 +46,8 @@ Steinberg::tresult PLUGIN_API BarvoxController::notify(Steinberg::Vst::IMessage*
         return ControllerBaseT::notify(message);
     learning = false;
     // The processor plays it already: the values are only taken over, not sent back.
-    for (const auto& [id, plain] :
-         {std::pair{kSettingMorphCc, learned.cc}, std::pair{kSettingMorphChannel, learned.channel}})
-        if (const int k = settings.indexOf(id); k >= 0)
-            settings.store(static_cast<size_t>(k), plain);
+    settings.storeById(kSettingMorphCc, learned.cc);
+    settings.storeById(kSettingMorphChannel, learned.channel);
     setDirty(true);
     return Steinberg::kResultOk;
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <new>
-#include <utility>
 
 namespace vxm::barvox
 {
@@ -218,10 +217,8 @@ void BarvoxProcessor::learnFrom(int32_t cc, uint8_t channel) noexcept
     updateSendable();
     resetOutputs();
     // The state saved from now on holds it; the controller hears of it when it asks.
-    for (const auto& [id, plain] :
-         {std::pair{kSettingMorphCc, cc}, std::pair{kSettingMorphChannel, channel + 1}})
-        if (const int k = settings.indexOf(id); k >= 0)
-            settings.store(static_cast<size_t>(k), plain);
+    settings.storeById(kSettingMorphCc, cc);
+    settings.storeById(kSettingMorphChannel, channel + 1);
 }
 
 tresult PLUGIN_API BarvoxProcessor::notify(Vst::IMessage* message)

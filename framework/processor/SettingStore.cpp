@@ -38,6 +38,15 @@ void SettingStore::store(size_t k, int32_t plain) noexcept
     values[k].store(clampSetting(rows[k], plain), std::memory_order_relaxed);
 }
 
+bool SettingStore::storeById(uint32_t id, int32_t plain) noexcept
+{
+    const int k = indexOf(id);
+    if (k < 0)
+        return false;
+    store(static_cast<size_t>(k), plain);
+    return true;
+}
+
 void SettingStore::post(size_t k, int32_t plain) noexcept
 {
     store(k, plain);

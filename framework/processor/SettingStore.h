@@ -34,6 +34,8 @@ public:
     // Held to the setting's range. store() alone is for values that need no delivery (the
     // controller's copy, or a value the audio thread took itself); post() marks it pending.
     void store(size_t k, int32_t plain) noexcept;
+    // store() by id; false for an id the store does not hold.
+    bool storeById(uint32_t id, int32_t plain) noexcept;
     void post(size_t k, int32_t plain) noexcept;
     void postAll() noexcept;
     // Audio thread: the pending bits, cleared. Never waits.

@@ -11,7 +11,6 @@
 #include "framework/gui/controls/VectorVSlider.h"
 #include "framework/gui/controls/VectorValueText.h"
 #include "product/BarvoxSettings.h"
-#include "product/CcPresets.h"
 #include "product/OrganPresets.h"
 #include "product/Registrations.h"
 
@@ -353,17 +352,11 @@ TEST(BarvoxEditorSettings, presetButtonsSetTheEightStartsAsEightEditsShownWithin
     EXPECT_EQ(blue->getViewSize(), CRect(186, settingsRow(3), 296, settingsRow(3) + 26));
     clickView(f, blue);
 
-    const auto& starts = kCcPresets[2].starts;
-    std::string expected;
-    for (int i = 0; i < kRangeStarts; ++i)
-    {
-        const auto id = std::to_string(kParamRangeStart + i);
-        char value[16];
-        std::snprintf(value, sizeof(value), "%.4g", (starts[i] - 1) / 126.0);
-        expected += "B" + id + " P" + id + "=" + value + " E" + id + " ";
-    }
-    expected.pop_back();
-    EXPECT_EQ(f.calls(), expected);
+    // "Blue 3": starts 8, 24 ... 120 of 1..127, each its own gesture.
+    const int starts[kRangeStarts] = {8, 24, 40, 56, 72, 88, 104, 120};
+    EXPECT_EQ(f.calls(), "B121 P121=0.05556 E121 B122 P122=0.1825 E122 B123 P123=0.3095 E123 "
+                         "B124 P124=0.4365 E124 B125 P125=0.5635 E125 B126 P126=0.6905 E126 "
+                         "B127 P127=0.8175 E127 B128 P128=0.9444 E128");
     for (int i = 0; i < kRangeStarts; ++i)
         EXPECT_EQ(f.plain(kParamRangeStart + i), starts[i]);
 
@@ -373,14 +366,14 @@ TEST(BarvoxEditorSettings, presetButtonsSetTheEightStartsAsEightEditsShownWithin
         EXPECT_EQ(f.editor->rangeFields[i]->getIntValue(), starts[i]) << i;
 
     // "B-3 X" and "B-3 V" give the same starts; an index past the table does nothing.
-    clickView(f, f.editor->presetButtons[0]);
-    std::vector<double> first;
-    for (int i = 0; i < kRangeStarts; ++i)
-        first.push_back(f.plain(kParamRangeStart + i));
-    clickView(f, f.editor->presetButtons[2]);
-    clickView(f, f.editor->presetButtons[3]);
-    for (int i = 0; i < kRangeStarts; ++i)
-        EXPECT_EQ(f.plain(kParamRangeStart + i), first[i]);
+    const int b3[kRangeStarts] = {15, 29, 43, 57, 71, 85, 99, 113};
+    for (int button : {0, 3})
+    {
+        clickView(f, f.editor->presetButtons[2]);
+        clickView(f, f.editor->presetButtons[button]);
+        for (int i = 0; i < kRangeStarts; ++i)
+            EXPECT_EQ(f.plain(kParamRangeStart + i), b3[i]) << "button " << button << ", " << i;
+    }
     f.clearCalls();
     f.editor->applyCcPreset(4);
     f.editor->applyCcPreset(-1);
@@ -737,8 +730,9 @@ TEST(BarvoxEditorSettings, organPresetSetsFirstCcStartsAndDrawbarValuesAsOneGrou
 
     f.poll();
     EXPECT_EQ(f.editor->ccPicker->getCC(), 70);
+    const int blue3[kRangeStarts] = {8, 24, 40, 56, 72, 88, 104, 120};
     for (int i = 0; i < kRangeStarts; ++i)
-        EXPECT_EQ(f.editor->rangeFields[i]->getIntValue(), kOrganPresets[0].starts[i]);
+        EXPECT_EQ(f.editor->rangeFields[i]->getIntValue(), blue3[i]) << i;
     EXPECT_EQ(extras.drawbarValuesButtons[1]->getStyle(), mfk::gui::VectorActionButton::Primary);
     EXPECT_EQ(extras.drawbarValuesButtons[0]->getStyle(), mfk::gui::VectorActionButton::Secondary);
 
@@ -756,16 +750,17 @@ TEST(BarvoxEditorSettings, morphAndOrganSettingControlsEditTheSettingsAndNoHostP
         int button;        // 1: press the second choice; -1: type into a field
         const char* typed; // into the field of the setting
         int32_t expected;
+        bool changed; // from the default: CC 1 on channel 1, crossfade, off, "0 = in"
     };
     const Case cases[] = {
-        {"switch mode", kSettingMorphMode, 1, nullptr, kMorphSwitch},
-        {"send edits at once", kSettingSendEdits, 1, nullptr, 1},
-        {"127 = in", kSettingDrawbarValues, 1, nullptr, kDrawbarValuesInverted},
-        {"morph CC 11", kSettingMorphCc, -1, "11", 11},
-        {"morph CC held to 127", kSettingMorphCc, -1, "200", 127},
-        {"morph channel 3", kSettingMorphChannel, -1, "3", 3},
-        {"morph channel held to 1", kSettingMorphChannel, -1, "0", 1},
-        {"morph channel held to 16", kSettingMorphChannel, -1, "17", 16},
+        {"switch mode", kSettingMorphMode, 1, nullptr, kMorphSwitch, true},
+        {"send edits at once", kSettingSendEdits, 1, nullptr, 1, true},
+        {"127 = in", kSettingDrawbarValues, 1, nullptr, kDrawbarValuesInverted, true},
+        {"morph CC 11", kSettingMorphCc, -1, "11", 11, true},
+        {"morph CC held to 127", kSettingMorphCc, -1, "200", 127, true},
+        {"morph channel 3", kSettingMorphChannel, -1, "3", 3, true},
+        {"morph channel held to 1", kSettingMorphChannel, -1, "0", 1, false},
+        {"morph channel held to 16", kSettingMorphChannel, -1, "17", 16, true},
     };
     for (const auto& c : cases)
     {
@@ -792,8 +787,7 @@ TEST(BarvoxEditorSettings, morphAndOrganSettingControlsEditTheSettingsAndNoHostP
         }
         EXPECT_EQ(f.controller->getSetting(c.setting), c.expected) << c.name;
         // A value held to the one there already is no change of the project.
-        const bool changed = c.expected != f.controller->findSetting(c.setting)->defaultValue;
-        EXPECT_EQ(f.handler.dirtyTrue, changed ? 1u : 0u) << c.name;
+        EXPECT_EQ(f.handler.dirtyTrue, c.changed ? 1u : 0u) << c.name;
         EXPECT_EQ(f.calls(), "") << c.name << ": settings are not host parameters";
     }
 }

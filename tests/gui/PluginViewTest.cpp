@@ -83,15 +83,17 @@ struct EditorHost : EditorHostBase
 
 TEST(PluginView, reports_the_stored_scale_as_its_size_before_it_is_attached)
 {
+    // A stored factor snaps to the nearest step; a tie keeps the smaller one.
     const struct
     {
         double stored;
+        double scale;
         int32 width, height;
     } cases[] = {
-        {1.0, 466, 458},  {1.5, 699, 687},
-        {2.0, 932, 916},  {1.25, 466, 458},
-        {1.75, 699, 687}, {3.0, 932, 916},
-        {-1.0, 466, 458}, {std::numeric_limits<double>::quiet_NaN(), 466, 458},
+        {1.0, 1.0, 466, 458},  {1.5, 1.5, 699, 687},
+        {2.0, 2.0, 932, 916},  {1.25, 1.0, 466, 458},
+        {1.75, 1.5, 699, 687}, {3.0, 2.0, 932, 916},
+        {-1.0, 1.0, 466, 458}, {std::numeric_limits<double>::quiet_NaN(), 1.0, 466, 458},
     };
     for (const auto& k : cases)
     {
@@ -101,7 +103,7 @@ TEST(PluginView, reports_the_stored_scale_as_its_size_before_it_is_attached)
         ASSERT_TRUE(host.create());
         EXPECT_EQ(host.size().getWidth(), k.width);
         EXPECT_EQ(host.size().getHeight(), k.height);
-        EXPECT_EQ(host.editor->getUserScale(), snapEditorScale(k.stored));
+        EXPECT_EQ(host.editor->getUserScale(), k.scale);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -87,23 +88,26 @@ TEST(ProcessorState, getStateWritesTheTwentySevenInputValuesInTableOrder)
     std::memcpy(header, bytes.data(), 12);
     EXPECT_EQ(header[1], 1u);
     EXPECT_EQ(header[2], 27u);
-    std::vector<uint32> ids;
+    // Manual A 8, 8, 8, 0 ..., manual B all 8, first CC 22 of 0..127, starts 1, 16 ... 112 of
+    // 1..127.
+    const std::pair<uint32, double> expected[27] = {
+        {100, 1.0},        {101, 1.0},        {102, 1.0},         {103, 0.0},
+        {104, 0.0},        {105, 0.0},        {106, 0.0},         {107, 0.0},
+        {108, 0.0},        {110, 1.0},        {111, 1.0},         {112, 1.0},
+        {113, 1.0},        {114, 1.0},        {115, 1.0},         {116, 1.0},
+        {117, 1.0},        {118, 1.0},        {120, 22.0 / 127},  {121, 0.0},
+        {122, 15.0 / 126}, {123, 31.0 / 126}, {124, 47.0 / 126},  {125, 63.0 / 126},
+        {126, 79.0 / 126}, {127, 95.0 / 126}, {128, 111.0 / 126},
+    };
     for (size_t k = 0; k < 27; ++k)
     {
         uint32 id;
         double value;
         std::memcpy(&id, bytes.data() + 12 + 12 * k, 4);
         std::memcpy(&value, bytes.data() + 16 + 12 * k, 8);
-        ids.push_back(id);
-        EXPECT_DOUBLE_EQ(value, norm(id, findParam(id)->defaultValue)) << id;
+        EXPECT_EQ(id, expected[k].first) << "entry " << k;
+        EXPECT_DOUBLE_EQ(value, expected[k].second) << id;
     }
-    std::vector<uint32> expected;
-    for (uint32 base : {100u, 110u})
-        for (uint32 i = 0; i < 9; ++i)
-            expected.push_back(base + i);
-    for (uint32 i = 120; i <= 128; ++i)
-        expected.push_back(i);
-    EXPECT_EQ(ids, expected);
 }
 
 TEST(ProcessorState, roundTripRestoresEveryValueAndTheNextBlockUsesThem)
