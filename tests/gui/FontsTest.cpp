@@ -25,11 +25,13 @@ TEST(Fonts, helpers_follow_the_family_chosen_when_they_are_called)
     {
         if (started)
             initToolkit(nullptr);
+        // Only the test bundle's Fonts folder can give Roboto: this program sees no other font.
+        const char* const family = started ? "Roboto" : "Segoe UI";
         for (const auto& c : cases)
         {
             auto font = c.make(c.size);
             ASSERT_TRUE(font);
-            EXPECT_EQ(font->getName().getString(), c.mono ? "Consolas" : uiFontFamily());
+            EXPECT_EQ(font->getName().getString(), c.mono ? "Consolas" : family);
             EXPECT_DOUBLE_EQ(font->getSize(), c.size);
             EXPECT_EQ(font->getStyle(), c.style);
             // The caller holds the only reference.

@@ -11,8 +11,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace mfk::gui;
@@ -93,17 +95,25 @@ TEST(ResourcesFolder, without_fonts_the_module_folder_resources_is_used_unchecke
 
 TEST(ResourcesFolder, a_path_without_separator_gives_a_relative_folder)
 {
+    // Relative to the working folder: one without ../Resources/Fonts, unlike the test
+    // program's own.
+    TempBundle bundle;
+    const fs::path previous = fs::current_path();
+    fs::current_path(bundle.root);
     EXPECT_EQ(resourcesFolderForModule("gfw-no-such-module.so"), "Resources/");
+    fs::current_path(previous);
 }
 
 TEST(ResourcesFolder, the_module_handle_names_the_file_this_code_was_loaded_from)
 {
-    // Here the code is linked into the test program itself.
+    // Here the code is linked into the test program itself, which sits in Contents/<arch>/ of
+    // a bundle of its own.
     const std::string folder = resourcesFolder(nullptr);
-    ASSERT_GT(folder.size(), std::string("Resources/").size());
-    EXPECT_EQ(folder.substr(folder.size() - 10), "Resources/");
-    const fs::path dir = fs::path(folder).parent_path().parent_path();
-    EXPECT_EQ(fs::canonical(dir), fs::canonical("/proc/self/exe").parent_path()) << folder;
+    ASSERT_GT(folder.size(), std::string("../Resources/").size());
+    EXPECT_EQ(folder.substr(folder.size() - 13), "../Resources/");
+    EXPECT_EQ(fs::canonical(folder),
+              fs::canonical("/proc/self/exe").parent_path().parent_path() / "Resources")
+        << folder;
 }
 
 TEST(ResourcesFolder, the_built_bundle_ships_its_fonts_beside_the_module_folder)
@@ -179,6 +189,22 @@ TEST_F(ToolkitLifecycle, shutdown_resets_everything_and_a_new_init_chooses_again
     EXPECT_EQ(initCalls, 2);
 }
 
+TEST_F(ToolkitLifecycle, the_bundle_fonts_are_the_only_families_enumerated)
+{
+    // The test program's fontconfig sees no font of the system; Pango adds the generic names.
+    initToolkit(nullptr);
+    const std::set<std::string> generic = {"Sans", "Serif", "Monospace", "System-ui"};
+    std::vector<std::string> families;
+    VSTGUI::getPlatformFactory().getAllFontFamilies(
+        [&](const std::string& name)
+        {
+            if (!generic.count(name))
+                families.push_back(name);
+            return true;
+        });
+    EXPECT_EQ(families, std::vector<std::string>{"Roboto"});
+}
+
 TEST_F(ToolkitLifecycle, the_resources_folder_becomes_the_toolkit_resource_path)
 {
     initToolkit(nullptr);
@@ -189,14 +215,9 @@ TEST_F(ToolkitLifecycle, the_resources_folder_becomes_the_toolkit_resource_path)
 
 TEST(VectorViewBase, with_the_bundle_fonts_folder_the_family_is_roboto_and_chosen_once)
 {
-    const fs::path roboto =
-        "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
-    if (!fs::exists(roboto))
-        GTEST_SKIP() << "fonts-roboto is not installed";
-    TempBundle bundle;
-    fs::create_directories(bundle.resources() / "Fonts");
-    fs::copy_file(roboto, bundle.resources() / "Fonts" / "Roboto-Regular.ttf");
-    const std::string folder = resourcesFolderForModule(bundle.modulePath());
+    // The test program's own bundle, not a copy in a temporary folder: fontconfig keeps a face
+    // for the life of the process, and one whose file is gone may still be matched later.
+    const std::string folder = resourcesFolderForModule(fs::canonical("/proc/self/exe").string());
 
     VSTGUI::init(nullptr);
     VectorViewBase::ensureToolkitInitialised(folder);
