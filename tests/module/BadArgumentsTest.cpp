@@ -21,12 +21,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -925,40 +927,69 @@ Outcome runRow(const Row& row)
     return out;
 }
 
-} // namespace
-
-TEST(BadArguments, everyInterfaceMethodAnswersItsErrorResult)
+// The call as a test name: its words in camel case, a minus that starts a number as "Minus".
+std::string nameOf(const ::testing::TestParamInfo<Row>& info)
 {
-    for (const Row& row : rows())
+    std::string name;
+    bool wordStart = false;
+    for (const char* c = info.param.call; *c; ++c)
     {
-        // Each row in a process of its own with a fresh plug-in: a crash is reported as that
-        // row's failure, and one row's damage cannot change another's result.
-        int pipeEnds[2];
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
+        const auto ch = static_cast<unsigned char>(*c);
+        if (std::isalnum(ch))
         {
-            close(pipeEnds[0]);
-            const Outcome out = runRow(row);
-            const bool sent = write(pipeEnds[1], &out, sizeof out) == sizeof out;
-            _exit(sent ? 0 : 1);
-        }
-        close(pipeEnds[1]);
-        Outcome out;
-        const bool received = read(pipeEnds[0], &out, sizeof out) == sizeof out;
-        close(pipeEnds[0]);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        {
-            ADD_FAILURE() << row.call << " crashed"
-                          << (WIFSIGNALED(status)
-                                  ? " (signal " + std::to_string(WTERMSIG(status)) + ")"
-                                  : std::string());
+            name += static_cast<char>(wordStart ? std::toupper(ch) : ch);
+            wordStart = false;
             continue;
         }
-        EXPECT_STREQ(out.thrown, "") << row.call;
-        EXPECT_EQ(out.result, row.expected) << row.call;
+        if (ch == '-' && (c == info.param.call || !std::isalnum(static_cast<unsigned char>(c[-1]))))
+            name += "Minus";
+        wordStart = !name.empty();
     }
+    return name;
 }
+
+// The row as gtest prints its parameter, which CTest's name of the row carries too.
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.call;
+}
+
+class BadArguments : public ::testing::TestWithParam<Row>
+{
+};
+
+} // namespace
+
+TEST_P(BadArguments, answersItsErrorResult)
+{
+    const Row& row = GetParam();
+    // The row in a process of its own with a fresh plug-in. CTest gives each row its own process
+    // already; the fork keeps that when the rows run together in one (the program run by hand,
+    // or a filter over several rows): a crash is reported as that row's failure, the next rows
+    // still run, and one row's damage cannot change another's result.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        close(pipeEnds[0]);
+        const Outcome out = runRow(row);
+        const bool sent = write(pipeEnds[1], &out, sizeof out) == sizeof out;
+        _exit(sent ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    Outcome out;
+    const bool received = read(pipeEnds[0], &out, sizeof out) == sizeof out;
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(received && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << row.call << " crashed"
+        << (WIFSIGNALED(status) ? " (signal " + std::to_string(WTERMSIG(status)) + ")"
+                                : std::string());
+    EXPECT_STREQ(out.thrown, "") << row.call;
+    EXPECT_EQ(out.result, row.expected) << row.call;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryInterfaceMethod, BadArguments, ::testing::ValuesIn(rows()), nameOf);

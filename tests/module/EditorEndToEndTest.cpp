@@ -321,10 +321,29 @@ protected:
     // The pixels of a rectangle of the layout, and of one "In" display.
     std::vector<uint32_t> cell(double left, double top, double right, double bottom)
     {
-        std::vector<uint32_t> out;
+        // The device pixels pixel() would read at each step, fetched in one request: one a pixel
+        // made each poll of the 200 % editor thousands of round trips.
+        std::vector<int> xs, ys;
         for (double y = top; y < bottom; y += 1 / zoom)
-            for (double x = left; x < right; x += 1 / zoom)
-                out.push_back(pixel(x, y));
+            ys.push_back(static_cast<int>(y * zoom));
+        for (double x = left; x < right; x += 1 / zoom)
+            xs.push_back(static_cast<int>(x * zoom));
+        std::vector<uint32_t> out;
+        if (xs.empty() || ys.empty())
+            return out;
+        const int width = xs.back() - xs.front() + 1, height = ys.back() - ys.front() + 1;
+        const auto read = server->pixels(window, xs.front(), ys.front(), width, height);
+        if (read.empty())
+        {
+            // Once: the polls that read cells would repeat it thousands of times.
+            if (!unreadable)
+                ADD_FAILURE() << "the window's pixels cannot be read";
+            unreadable = true;
+            return std::vector<uint32_t>(xs.size() * ys.size(), ~0u);
+        }
+        for (int y : ys)
+            for (int x : xs)
+                out.push_back(read[(y - ys.front()) * width + (x - xs.front())]);
         return out;
     }
     std::vector<uint32_t> inCell(int j) { return cell(kColumn[j] - 18, 40, kColumn[j] + 18, 60); }
@@ -387,6 +406,7 @@ protected:
     std::unique_ptr<InputLock> input;
     xcb_window_t parent = 0, window = 0;
     double zoom = 1.0;
+    bool unreadable = false;
     mfk::host::ProcessBlock block{64};
     size_t delivered = 0;
 };

@@ -4,7 +4,6 @@
 #include <cairo/cairo.h>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 #include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -77,16 +76,51 @@ void XServer::destroy(xcb_window_t window)
 
 uint32_t XServer::pixel(xcb_window_t window, int x, int y)
 {
+    const auto one = pixels(window, x, y, 1, 1);
+    return one.empty() ? ~0u : one.front();
+}
+
+std::vector<uint32_t> XServer::pixels(xcb_window_t window, int x, int y, int width, int height)
+{
+    std::vector<uint32_t> out;
+    if (width <= 0 || height <= 0)
+        return out;
     auto* image = xcb_get_image_reply(
-        connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u),
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(x),
+                      static_cast<int16_t>(y), static_cast<uint16_t>(width),
+                      static_cast<uint16_t>(height), ~0u),
         nullptr);
     if (!image)
-        return ~0u;
-    uint32_t value = ~0u;
-    if (xcb_get_image_data_length(image) >= 4)
-        std::memcpy(&value, xcb_get_image_data(image), 4);
+        return out;
+    // Depth 24 (and 32) arrives as 32 bits a pixel: B, G, R, then pad or alpha when the server's
+    // image byte order is LSB first, the other way round when MSB first. Any other layout is
+    // refused rather than misread.
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    int bitsPerPixel = 0, pad = 0;
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
+        if (it.data->depth == image->depth)
+        {
+            bitsPerPixel = it.data->bits_per_pixel;
+            pad = it.data->scanline_pad;
+        }
+    const int stride = pad > 0 ? (width * 32 + pad - 1) / pad * pad / 8 : 0;
+    if ((image->depth == 24 || image->depth == 32) && bitsPerPixel == 32 && stride > 0 &&
+        xcb_get_image_data_length(image) == stride * height)
+    {
+        const bool msbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+        const uint8_t* data = xcb_get_image_data(image);
+        out.reserve(static_cast<size_t>(width) * height);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+            {
+                const uint8_t* p = data + row * stride + column * 4;
+                out.push_back(msbFirst ? uint32_t(p[1]) << 16 | p[2] << 8 | p[3]
+                                       : uint32_t(p[2]) << 16 | p[1] << 8 | p[0]);
+            }
+    }
     std::free(image);
-    return value & 0xffffff;
+    return out;
 }
 
 bool XServer::geometry(xcb_window_t window, int& width, int& height)

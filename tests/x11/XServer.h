@@ -27,6 +27,9 @@ public:
 
     // Pixel as 0xRRGGBB of window at (x, y); ~0u when it cannot be read.
     uint32_t pixel(xcb_window_t window, int x, int y);
+    // The window's pixels as 0xRRGGBB in the rectangle at (x, y), row by row, read in one
+    // request; empty when they cannot be read.
+    std::vector<uint32_t> pixels(xcb_window_t window, int x, int y, int width, int height);
     bool geometry(xcb_window_t window, int& width, int& height);
     std::vector<xcb_window_t> children(xcb_window_t window);
     // Writes the window's content as a PNG.
