@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,75 @@ Seed valueText(uint8_t row, double shown, const std::u16string& typed)
     return s;
 }
 
+// Items of a block of the process-cycle target's modelled inputs: a kind, an offset and the
+// kind's bytes.
+Seed item(uint8_t kind, uint16_t offset, std::initializer_list<uint8_t> rest)
+{
+    Seed s{kind, static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8)};
+    s.insert(s.end(), rest);
+    return s;
+}
+
+Seed wheel(uint16_t offset, uint8_t value)
+{
+    return item(0, offset, {value});
+}
+
+Seed drawbar(char manual, uint8_t index, uint8_t position, uint16_t offset)
+{
+    return item(manual == 'B' ? 7 : 6, offset, {index, position});
+}
+
+Seed firstCc(uint8_t cc, uint16_t offset)
+{
+    return item(12, offset, {cc});
+}
+
+Seed rangeStart(uint8_t range, uint8_t start, uint16_t offset)
+{
+    return item(13, offset, {range, static_cast<uint8_t>(start - 1)});
+}
+
+Seed note(uint8_t channel, uint8_t pitch, uint16_t offset)
+{
+    return item(14, offset, {channel, pitch, 200, 0});
+}
+
+Seed otherController(uint8_t channel, uint8_t number, uint8_t value, uint16_t offset)
+{
+    return item(15, offset, {channel, number, value});
+}
+
+// Those inputs op by op: the second byte's top bits choose them, blocks hold up to 256 samples.
+class ModelledCycle
+{
+public:
+    // Op 2..7: a block of size samples.
+    ModelledCycle& block(uint16_t size, const std::vector<Seed>& items)
+    {
+        bytes.insert(bytes.end(),
+                     {2, static_cast<uint8_t>(size - 1), 0, static_cast<uint8_t>(items.size())});
+        for (const Seed& one : items)
+            bytes = cat(bytes, one);
+        return *this;
+    }
+    // Op 1: an edit by message of what a change item changes.
+    ModelledCycle& edit(const Seed& change)
+    {
+        bytes.insert(bytes.end(), {1, static_cast<uint8_t>(change[0] - 6)});
+        bytes.insert(bytes.end(), change.begin() + 3, change.end());
+        return *this;
+    }
+    // Op 0: off and on again, keeping the set-up.
+    ModelledCycle& reactivate()
+    {
+        bytes.insert(bytes.end(), {0, 0});
+        return *this;
+    }
+
+    Seed bytes{0xFF, 0xC0};
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -192,6 +262,26 @@ int main(int argc, char** argv)
     put(pc, "settings", {0x00, 0x02, 8,    0, 0, 200,  8, 0, 2, 100, 9, 1, 4, 1, 0,
                          0x10, 4,    0x20, 0, 0, 0x20, 0, 1, 1, 50,  0, 0, 0, 0});
     put(pc, "zero-and-over", {0x80, 0x00, 4, 0, 0, 0, 0, 0, 4, 2, 0xFF, 0x1F, 0, 0, 0, 0});
+    put(pc, "model-registrations",
+        ModelledCycle{}
+            .block(256, {drawbar('A', 3, 5, 5), drawbar('B', 3, 2, 5), wheel(10, 64),
+                         drawbar('B', 0, 0, 20), wheel(30, 127), note(0, 60, 31),
+                         drawbar('A', 3, 8, 40), wheel(50, 32)})
+            .block(129, {drawbar('B', 8, 1, 0), otherController(2, 1, 100, 1), wheel(2, 90)})
+            .block(64, {wheel(0, 0), wheel(63, 127)})
+            // A column rebuilt in the block changes again while another is rebuilt.
+            .block(32, {drawbar('A', 3, 0, 0), wheel(1, 64), drawbar('A', 3, 8, 2),
+                        drawbar('B', 5, 0, 2), wheel(3, 64)})
+            .bytes);
+    put(pc, "model-settings",
+        ModelledCycle{}
+            .edit(firstCc(0, 0))
+            .block(256, {wheel(0, 0), rangeStart(1, 5, 120), wheel(200, 127)})
+            .edit(firstCc(122, 0))
+            .block(16, {wheel(1, 0)})
+            .reactivate()
+            .block(64, {wheel(32, 64), firstCc(1, 40), wheel(50, 100)})
+            .bytes);
 
     // MIDI files.
     const fs::path mr = root / "midi_reader";

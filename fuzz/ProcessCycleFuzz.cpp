@@ -1,7 +1,8 @@
 // Whole process cycles from the fuzzer's bytes: blocks with events of every kind and parameter
 // changes with any ids, offsets and values, block sizes from 0 to past the set-up maximum,
 // both sample sizes, and set-up, activation, state changes, edits of the settings and Learn by
-// message between the blocks.
+// message between the blocks. A quarter of the inputs instead drive only what a model of the
+// crossfade follows too, and the drawbar controllers sent must be the model's.
 #include "FuzzSupport.h"
 #include "framework/core/EditMessage.h"
 #include "framework/core/MidiIds.h"
@@ -10,10 +11,13 @@
 #include "product/BarvoxProcessor.h"
 #include "product/BarvoxSettings.h"
 #include "product/MorphLearn.h"
+#include "tests/processor/CrossfadeModel.h"
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Steinberg;
 using mfk::fuzz::Bytes;
@@ -228,6 +232,156 @@ void runBlock(Bytes& in, Vst::IAudioProcessor& processor, int32 maxSamples)
         checkOutput(b, numSamples, size);
 }
 
+using Model = mfk::test::CrossfadeModel;
+
+// A change of a drawbar (kinds 6..11), the first controller (12) or a range start (13).
+Model::Change pickChange(Bytes& in, uint8_t kind, int32 offset)
+{
+    if (kind <= 11)
+        return {offset, (kind % 2 ? Model::kDrawbarB : Model::kDrawbarA) + in.u8() % 9,
+                in.u8() % 9};
+    if (kind == 12)
+    {
+        // Now and then the first controllers that skip the wheel or the numbers past 127.
+        static constexpr int kFirsts[] = {0, 1, 22, 119, 122, 127};
+        const uint8_t v = in.u8();
+        return {offset, Model::kFirstCc, v < 128 ? v : kFirsts[v % 6]};
+    }
+    return {offset, Model::kRangeStart + in.u8() % 8, 1 + in.u8() % 127};
+}
+
+double normalized(const Model::Change& c)
+{
+    return mfk::normalizedFromPlain(*vxm::barvox::findParam(c.id), c.plain);
+}
+
+// One block the model follows: wheel messages, drawbar and setting changes, and around them
+// notes and controllers that are no drawbar controller (other channels, or pressure and bend).
+void runModelledBlock(Bytes& in, Vst::IAudioProcessor& processor, int32 maxSamples, Model& model,
+                      int op)
+{
+    auto& b = block();
+    const int32 numSamples = 1 + in.u16() % maxSamples;
+    b.inEvents.clear();
+    b.inParams.clear();
+    std::vector<Model::Change> changes;
+    std::vector<Model::Wheel> wheels;
+    struct Point
+    {
+        int32 offset;
+        Vst::ParamID id;
+        double value;
+    };
+    std::vector<Point> points;
+    const int items = in.u8() % 48;
+    for (int k = 0; k < items && !in.empty(); ++k)
+    {
+        const uint8_t kind = in.u8() % 16;
+        const auto offset = static_cast<int32>(in.u16() % numSamples);
+        if (kind <= 5)
+        {
+            const int value = in.u8() & 0x7F;
+            wheels.push_back({offset, value});
+            points.push_back({offset, mfk::thruParamId(1, 0), value / 127.0});
+        }
+        else if (kind <= 13)
+        {
+            changes.push_back(pickChange(in, kind, offset));
+            points.push_back({offset, changes.back().id, normalized(changes.back())});
+        }
+        else if (kind == 14)
+        {
+            const auto channel = static_cast<int16>(in.u8() % 16);
+            const auto pitch = static_cast<int16>(in.u8() % 128);
+            const float level = in.u8() / 255.0f;
+            const uint8_t which = in.u8() % 3;
+            if (which == 0)
+                b.inEvents.noteOn(offset, channel, pitch, level);
+            else if (which == 1)
+                b.inEvents.noteOff(offset, channel, pitch, level);
+            else
+                b.inEvents.polyPressure(offset, channel, pitch, level);
+        }
+        else
+        {
+            const uint32_t channel = in.u8() % 16;
+            const uint32_t number = channel == 0 ? mfk::kThruChannelPressure + in.u8() % 2
+                                                 : in.u8() % mfk::kThruNumbers;
+            points.push_back({offset, mfk::thruParamId(number, channel), in.u8() / 255.0});
+        }
+    }
+    // A host's queues hold their points in time order.
+    std::stable_sort(points.begin(), points.end(),
+                     [](const Point& x, const Point& y) { return x.offset < y.offset; });
+    for (const Point& p : points)
+        b.inParams.add(p.id, p.offset, p.value);
+
+    const std::vector<Model::Sent> expected = model.block(changes, wheels);
+    Vst::ProcessData& data = b.prepare(numSamples, Vst::kSample32);
+    FUZZ_CHECK(processor.process(data) == kResultOk);
+    checkOutput(b, numSamples, Vst::kSample32);
+    std::vector<Model::Sent> sent;
+    for (const auto& e : b.outEvents.events())
+        if (e.type == Vst::Event::kLegacyMIDICCOutEvent && e.midiCCOut.channel == 0 &&
+            e.midiCCOut.controlNumber <= 127)
+            sent.push_back({e.sampleOffset, e.midiCCOut.controlNumber, e.midiCCOut.value});
+    if (sent != expected)
+    {
+        std::fprintf(stderr,
+                     "op %d, block of %d samples: drawbar controllers differ from the model\n", op,
+                     numSamples);
+        const auto print = [](const char* name, const std::vector<Model::Sent>& list)
+        {
+            std::fprintf(stderr, "  %s", name);
+            for (const Model::Sent& x : list)
+                std::fprintf(stderr, " @%d %d=%d", x.offset, x.controller, x.value);
+            std::fprintf(stderr, "\n");
+        };
+        print("model:", expected);
+        print("sent: ", sent);
+    }
+    FUZZ_CHECK(sent == expected);
+}
+
+// Blocks the model follows, with activations (a new set-up now and then) and edits by message
+// of the crossfade's parameters between them.
+void runModelled(Bytes& in, vxm::barvox::BarvoxProcessor& processor, Vst::ProcessSetup& setup)
+{
+    Model model;
+    for (int op = 0; op < 64 && !in.empty(); ++op)
+    {
+        switch (in.u8() % 8)
+        {
+        case 0:
+            processor.setProcessing(false);
+            processor.setActive(false);
+            if (in.u8() % 2)
+            {
+                setup.maxSamplesPerBlock = 1 + in.u16() % 4096;
+                FUZZ_CHECK(processor.setupProcessing(setup) == kResultOk);
+            }
+            FUZZ_CHECK(processor.setActive(true) == kResultOk);
+            processor.setProcessing(true);
+            model.forget();
+            break;
+        case 1:
+        {
+            const Model::Change edit = pickChange(in, static_cast<uint8_t>(6 + in.u8() % 8), 0);
+            IPtr<Vst::IMessage> message = owned(new Vst::HostMessage);
+            message->setMessageID(mfk::kParamEditMessageId);
+            message->getAttributes()->setInt(mfk::kParamEditIdAttr, edit.id);
+            message->getAttributes()->setFloat(mfk::kParamEditValueAttr, normalized(edit));
+            FUZZ_CHECK(processor.notify(message) == kResultOk);
+            model.change(edit.id, edit.plain); // nothing is sent before the next block
+            break;
+        }
+        default:
+            runModelledBlock(in, processor, setup.maxSamplesPerBlock, model, op);
+            break;
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -237,12 +391,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     IPtr<vxm::barvox::BarvoxProcessor> processor = owned(new vxm::barvox::BarvoxProcessor);
     FUZZ_CHECK(processor->initialize(&hostApp) == kResultOk);
 
-    int32 maxSamples = 1 + in.u16() % 2048;
+    // Both top bits set (the maximum block size does not read them) choose the modelled inputs.
+    const uint16_t head = in.u16();
+    int32 maxSamples = 1 + head % 2048;
     Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, maxSamples, 48000.0};
     FUZZ_CHECK(processor->setupProcessing(setup) == kResultOk);
     bool active = processor->setActive(true) == kResultOk;
     FUZZ_CHECK(active);
     processor->setProcessing(true);
+
+    if (head >> 14 == 3)
+    {
+        runModelled(in, *processor, setup);
+        processor->setProcessing(false);
+        processor->setActive(false);
+        processor->terminate();
+        return 0;
+    }
 
     for (int op = 0; op < 64 && !in.empty(); ++op)
     {

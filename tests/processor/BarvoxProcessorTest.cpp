@@ -1,10 +1,12 @@
 // The drawbar engine as a host drives it: the wheel crossfade, the controller values of the
 // thresholds, the catching of incoming drawbar controllers and what passes through.
+#include "CrossfadeModel.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -152,6 +154,67 @@ TEST(DrawbarEngine, everyWheelMessageUsesTheRegistrationOfItsMoment)
         }
         h.run();
         EXPECT_EQ(controller(h.outputs(), 25), expected);
+    }
+}
+
+// Registrations of several drawbars of both manuals changed at random, now and then a new first
+// controller (the skipped 1 and 128 up among them) or range start, and wheel values over the
+// whole range between the changes, within blocks and across them: the columns rebuilt or still
+// stale must send what plain arithmetic says, block by block.
+TEST(DrawbarEngine, randomRegistrationChangesAndWheelMovesSendWhatTheModelSends)
+{
+    for (const uint32_t seed : {1u, 2u, 3u})
+    {
+        std::mt19937 rng(seed);
+        const auto below = [&rng](int n)
+        { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+        BarvoxHarness h(newBarvox());
+        CrossfadeModel model;
+        int wheelValue = 0;
+        for (int n = 0; n < 300; ++n)
+        {
+            if (below(50) == 0)
+            {
+                ASSERT_EQ(h.component->setActive(false), kResultOk);
+                ASSERT_EQ(h.component->setActive(true), kResultOk);
+                model.forget();
+            }
+            const int32 samples = 1 + below(512);
+            std::vector<CrossfadeModel::Change> changes;
+            for (int k = below(10); k > 0; --k)
+                changes.push_back({below(samples),
+                                   (below(2) ? kParamDrawbarB : kParamDrawbarA) + below(9),
+                                   below(9)});
+            if (below(20) == 0)
+            {
+                const int firsts[] = {22, 0, 122, 1, 119, 127};
+                changes.push_back(
+                    {below(samples), kParamFirstCc, below(4) ? firsts[below(6)] : below(128)});
+            }
+            if (below(20) == 0)
+                changes.push_back({below(samples), kParamRangeStart + below(8), 1 + below(127)});
+            std::vector<CrossfadeModel::Wheel> wheels;
+            for (int k = below(7); k > 0; --k)
+            {
+                // Mostly anywhere; now and then an end or the value moved to last.
+                const int how = below(8);
+                wheelValue = how == 0 ? 0 : how == 1 ? 127 : how == 2 ? wheelValue : below(128);
+                wheels.push_back({below(samples), wheelValue});
+            }
+            // A host's queues hold their points in time order.
+            const auto earlier = [](const auto& x, const auto& y) { return x.offset < y.offset; };
+            std::stable_sort(changes.begin(), changes.end(), earlier);
+            std::stable_sort(wheels.begin(), wheels.end(), earlier);
+            for (const auto& c : changes)
+                h.block.inParams.add(c.id, c.offset, norm(c.id, c.plain));
+            for (const auto& w : wheels)
+                wheel(h, w.offset, w.value);
+            std::vector<OutEvent> expected;
+            for (const auto& s : model.block(changes, wheels))
+                expected.push_back(cc(s.offset, 0, s.controller, s.value));
+            h.run(samples);
+            ASSERT_EQ(h.outputs(), expected) << "seed " << seed << ", block " << n;
+        }
     }
 }
 
