@@ -311,6 +311,12 @@ int main(int argc, char** argv)
     put(ro, "preset", text("--preset\nBlue 3\nx.mid\n-oy.mid\n--bundle\n/b.vst3\n"));
     put(ro, "starts", text("x.mid\n--dump\n--range-starts=1,16,32,48,64,80,96,112\n"));
     put(ro, "errors", text("x.mid\n--dump\n--first-cc\n128\n"));
+    put(ro, "settings",
+        text("x.mid\n--dump\n--morph-cc\n11\n--morph-channel=3\n--morph-mode\nswitch\n"
+             "--send-edits\n--drawbar-values=inverted\n"));
+    put(ro, "organ", text("--drawbar-values\nnormal\n--preset=setBfree\nx.mid\n-ox.out\n"));
+    put(ro, "morph-channel-0", text("x.mid\n--dump\n--morph-channel\n0\n"));
+    put(ro, "morph-cc-128", text("x.mid\n--dump\n--morph-cc=128\n"));
     put(ro, "help", text("-h\n"));
 
     // Value texts: table row (36 a thru parameter, 37 an unknown id), shown value, typed text.

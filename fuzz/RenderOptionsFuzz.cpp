@@ -74,6 +74,17 @@ std::vector<std::string> canonical(const Options& o)
     }
     if (!o.presetName.empty())
         args.push_back("--preset=" + o.presetName);
+    if (o.morphCc)
+        args.push_back("--morph-cc=" + std::to_string(*o.morphCc));
+    if (o.morphChannel)
+        args.push_back("--morph-channel=" + std::to_string(*o.morphChannel));
+    if (o.morphMode)
+        args.push_back(std::string("--morph-mode=") + (*o.morphMode ? "switch" : "crossfade"));
+    if (o.sendEdits)
+        args.push_back("--send-edits");
+    if (o.drawbarValues)
+        args.push_back(std::string("--drawbar-values=") +
+                       (*o.drawbarValues ? "inverted" : "normal"));
     args.push_back("--rate=" + std::to_string(o.sampleRate));
     args.push_back("--block=" + std::to_string(o.blockSize));
     return args;
@@ -86,7 +97,9 @@ bool same(const Options& a, const Options& b)
            a.manualA == b.manualA && a.manualB == b.manualB && a.firstCc == b.firstCc &&
            a.rangeStarts == b.rangeStarts && a.presetName == b.presetName &&
            a.sampleRate == b.sampleRate && a.blockSize == b.blockSize && a.dump == b.dump &&
-           a.help == b.help;
+           a.help == b.help && a.morphCc == b.morphCc && a.morphChannel == b.morphChannel &&
+           a.morphMode == b.morphMode && a.sendEdits == b.sendEdits &&
+           a.drawbarValues == b.drawbarValues;
 }
 
 } // namespace
@@ -115,6 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (options.rangeStarts)
         for (int v : *options.rangeStarts)
             FUZZ_CHECK(v >= 1 && v <= 127);
+    if (options.morphCc)
+        FUZZ_CHECK(*options.morphCc >= 0 && *options.morphCc <= 127);
+    if (options.morphChannel)
+        FUZZ_CHECK(*options.morphChannel >= 1 && *options.morphChannel <= 16);
+    for (const auto* choice : {&options.morphMode, &options.drawbarValues})
+        if (*choice)
+            FUZZ_CHECK(**choice == 0 || **choice == 1);
 
     // Parsed, written back and parsed again: the same options.
     Options again;

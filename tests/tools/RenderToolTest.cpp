@@ -14,6 +14,7 @@
 #include <csignal>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -414,6 +415,146 @@ TEST_F(RenderTool, aSavedStateComesBackAndOptionsApplyAfterIt)
         drawbars(
             0, 60,
             {{0, 0}, {1, 8}, {2, 23}, {3, 39}, {4, 55}, {5, 71}, {6, 87}, {7, 103}, {8, 127}}));
+}
+
+TEST_F(RenderTool, theSettingOptionsShapeTheStreamAsTheEditorsSettingsDo)
+{
+    const std::vector<std::pair<int, int>> bUp = {{3, 127}, {4, 127}, {5, 127},
+                                                  {6, 127}, {7, 127}, {8, 127}};
+    const std::vector<std::pair<int, int>> bDown = {{3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}};
+    // Manual A with "127 = in": 127 minus the value sent otherwise.
+    const Track invertedA = drawbars(
+        0, 22,
+        {{0, 0}, {1, 0}, {2, 0}, {3, 127}, {4, 127}, {5, 127}, {6, 127}, {7, 127}, {8, 127}});
+    const Track note = {{4800, {0x90, 60, 100}}};
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> args;
+        Track input;
+        Track expected;
+    };
+    const Case cases[] = {
+        {"CC 11 on channel 3 morphs, the wheel passes through",
+         {"--morph-cc", "11", "--morph-channel", "3"},
+         {cc(0, 2, 11, 0), wheel(240, 127), cc(360, 0, 11, 127), cc(480, 2, 11, 127)},
+         concat({kManualA, {wheel(240, 127), cc(360, 0, 11, 127)}, drawbars(480, 22, bUp)})},
+        {"CC 11 on channel 1",
+         {"--morph-cc=11"},
+         {cc(0, 0, 11, 0), cc(240, 2, 11, 127), wheel(360, 127), cc(480, 0, 11, 127)},
+         concat({kManualA, {cc(240, 2, 11, 127), wheel(360, 127)}, drawbars(480, 22, bUp)})},
+        {"the wheel on channel 2",
+         {"--morph-channel", "2"},
+         {cc(0, 1, 1, 0), wheel(240, 127), cc(480, 1, 1, 127)},
+         concat({kManualA, {wheel(240, 127)}, drawbars(480, 22, bUp)})},
+        {"switch: manual A up to 63, B from 64",
+         {"--morph-mode", "switch"},
+         {wheel(0, 63), wheel(480, 64), wheel(960, 127), wheel(1440, 63)},
+         concat({kManualA, drawbars(480, 22, bUp), drawbars(1440, 22, bDown)})},
+        {"edits at once: the registration before any morph",
+         {"--send-edits"},
+         note,
+         concat({kManualA, note})},
+        {"edits with the next morph", {}, note, note},
+        {"drawbar values inverted",
+         {"--drawbar-values", "inverted"},
+         {wheel(0, 0), wheel(480, 127)},
+         concat({invertedA, drawbars(480, 22, bDown)})},
+        {"drawbar values normal",
+         {"--drawbar-values=normal"},
+         {wheel(0, 0), wheel(480, 127)},
+         concat({kManualA, drawbars(480, 22, bUp)})},
+    };
+    for (const Case& c : cases)
+    {
+        writeMidi("in.mid", {c.input});
+        EXPECT_EQ(render(c.args), c.expected) << c.what;
+    }
+
+    // Controller 1 among the drawbars is no morph controller now, and is counted as a drawbar.
+    writeMidi("in.mid", {{cc(0, 2, 11, 0)}});
+    const Run r = run(
+        {path("in.mid"), "--dump", "--morph-cc", "11", "--morph-channel", "3", "--first-cc", "0"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("control-change 1 127"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("1 events in, 9 events out, 9 drawbar controllers sent"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(RenderTool, aSettingOptionOverridesTheStatesAndTheSavedStateHoldsIt)
+{
+    // CC 11 moves to 63, then the wheel: switch mode stays on manual A, crossfade moves.
+    writeMidi("in.mid", {{cc(0, 0, 11, 0), cc(480, 0, 11, 63), wheel(960, 127)}});
+    const Track switched = concat({kManualA, {wheel(960, 127)}});
+    const Track crossfaded =
+        concat({kManualA,
+                drawbars(480, 22, {{3, 55}, {4, 55}, {5, 55}, {6, 55}, {7, 55}, {8, 55}}),
+                {wheel(960, 127)}});
+    EXPECT_EQ(
+        render({"--morph-cc", "11", "--morph-mode", "switch", "--save-state", path("switch.bin")}),
+        switched);
+    EXPECT_EQ(render({"--state", path("switch.bin")}), switched);
+    EXPECT_EQ(render({"--morph-mode", "crossfade", "--state", path("switch.bin"), "--save-state",
+                      path("crossfade.bin")}),
+              crossfaded);
+    EXPECT_EQ(render({"--state", path("crossfade.bin")}), crossfaded)
+        << "the option's mode and the first state's controller";
+    // A setting back at its default leaves the state, as the plug-in stores it.
+    EXPECT_LT(slurp("crossfade.bin").size(), slurp("switch.bin").size());
+}
+
+// setBfree reads a drawbar controller's value v as position rint((127 - v) * 8 / 127).
+TEST_F(RenderTool, theOrganPresetSendsEveryPositionOfEveryDrawbarAsTheOrganReadsIt)
+{
+    // Manual A all out, B all in: the wheel up and back down takes every drawbar through every
+    // position and back.
+    Track sweep;
+    for (int v = 0; v <= 127; ++v)
+        sweep.push_back(wheel(v, v));
+    for (int v = 126; v >= 0; --v)
+        sweep.push_back(wheel(254 - v, v));
+    writeMidi("in.mid", {sweep});
+    std::vector<int> upAndDown;
+    for (int p = 0; p <= 8; ++p)
+        upAndDown.push_back(p);
+    for (int p = 7; p >= 0; --p)
+        upAndDown.push_back(p);
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        int firstCc;
+        bool inverted; // read as setBfree reads; else mirrored first
+    };
+    const std::string blue3 = "Blue 3"; // the same range starts as setBfree's
+    const Case cases[] = {
+        {{"--preset", "setBfree"}, 70, true},
+        {{"--preset=setBfree", "--first-cc", "40"}, 40, true},
+        {{"--first-cc", "40", "--preset", "setBfree"}, 40, true},
+        {{"--preset", "setBfree", "--drawbar-values", "normal"}, 70, false},
+        {{"--drawbar-values", "normal", "--preset", "setBfree"}, 70, false},
+        {{"--preset", blue3}, 22, false},
+        {{"--preset", "setBfree", "--preset", blue3}, 22, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> args = {"--a", "000000000", "--b", "888888888"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string what;
+        for (const std::string& a : c.args)
+            what += a + " ";
+        std::vector<std::vector<int>> positions(9);
+        for (const Ev& e : render(args))
+        {
+            const int i = e.bytes[1] - c.firstCc;
+            ASSERT_TRUE(e.bytes[0] == 0xB0 && i >= 0 && i < 9) << what << e;
+            const int v = c.inverted ? e.bytes[2] : 127 - e.bytes[2];
+            positions[size_t(i)].push_back(int(std::lrint((127 - v) * 8 / 127.0)));
+        }
+        for (size_t i = 0; i < positions.size(); ++i)
+            EXPECT_EQ(positions[i], upAndDown) << what << "drawbar " << i + 1;
+    }
 }
 
 TEST_F(RenderTool, theSummaryCountsEventsInOutAndDrawbarControllers)
@@ -954,6 +1095,16 @@ TEST_F(RenderTool, aDumpThatCannotBeWrittenFailsWithOneMessageAndLeavesNoState)
     EXPECT_EQ(files(), before);
 }
 
+TEST_F(RenderTool, theHelpNamesTheSettingOptionsAndEveryPreset)
+{
+    const Run r = run({"--help"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* text :
+         {"--morph-cc N", "--morph-channel N", "--morph-mode MODE", "--send-edits",
+          "--drawbar-values V", "\"B-3 X\", \"VB3-II\", \"Blue 3\", \"B-3 V\"", "\"setBfree\""})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+}
+
 TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
 {
     writeMidi("good.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}, {960, {0x80, 60, 0}}}});
@@ -996,6 +1147,21 @@ TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
         {{path("text.mid"), "-o", out}, "text.mid: not a MIDI file"},
         {{path("empty.mid"), "-o", out}, "empty.mid: not a MIDI file"},
         {{path("good.mid"), "-o", out, "--preset", "B-3"}, "unknown preset"},
+        {{path("good.mid"), "-o", out, "--preset", "setbfree"},
+         "--preset 'setbfree': unknown preset; the presets are \"B-3 X\", \"VB3-II\", "
+         "\"Blue 3\", \"B-3 V\", \"setBfree\""},
+        {{path("good.mid"), "-o", out, "--preset", "setBfree", "--range-starts",
+          "8,24,40,56,72,88,104,120"},
+         "give either --preset or --range-starts, not both"},
+        {{path("good.mid"), "-o", out, "--morph-cc", "128"},
+         "--morph-cc '128': the morph controller is a number 0..127"},
+        {{path("good.mid"), "-o", out, "--morph-channel", "0"},
+         "--morph-channel '0': the morph controller's MIDI channel is a number 1..16"},
+        {{path("good.mid"), "-o", out, "--morph-mode", "Switch"},
+         "--morph-mode 'Switch': the morph mode is crossfade or switch"},
+        {{path("good.mid"), "-o", out, "--drawbar-values", "127"},
+         "--drawbar-values '127': the drawbar values are normal (0 = in) or inverted (127 = in)"},
+        {{path("good.mid"), "-o", out, "--send-edits=on"}, "--send-edits takes no value"},
         {{path("good.mid"), "-o", out, "--a", "88800000"}, "--a '88800000': a registration"},
         {{path("good.mid"), "-o", out, "--b", "888888889"}, "--b '888888889': a registration"},
         {{path("good.mid"), "-o", out, "--bundle", dir}, "not a VST 3 bundle"},

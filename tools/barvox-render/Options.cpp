@@ -1,7 +1,9 @@
 // Parsing and checking the command line.
 #include "Options.h"
 
+#include "product/BarvoxSettings.h"
 #include "product/CcPresets.h"
+#include "product/OrganPresets.h"
 
 #include <string_view>
 
@@ -14,6 +16,29 @@ namespace
 constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 768000;
 constexpr int kMaxBlock = 65536;
+
+// The words of the two choices on the command line, by plain value.
+constexpr std::array<const char*, 2> kMorphModeWords = {"crossfade", "switch"};
+constexpr std::array<const char*, 2> kDrawbarValuesWords = {"normal", "inverted"};
+static_assert(kMorphCrossfade == 0 && kMorphSwitch == 1);
+static_assert(kDrawbarValuesNormal == 0 && kDrawbarValuesInverted == 1);
+
+constexpr const mfk::SettingDef* settingRow(uint32_t id)
+{
+    for (const mfk::SettingDef& s : kSettings)
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+constexpr const mfk::SettingDef& kMorphCcRow = *settingRow(kSettingMorphCc);
+constexpr const mfk::SettingDef& kMorphChannelRow = *settingRow(kSettingMorphChannel);
+
+// What an organ preset sets besides the range starts; --first-cc and --drawbar-values win.
+struct OrganSettings
+{
+    std::optional<int> firstCc;
+    std::optional<int> drawbarValues;
+};
 
 // A plain decimal number (digits only) within lo..hi.
 bool parseInt(std::string_view text, long lo, long hi, int& out)
@@ -31,6 +56,17 @@ bool parseInt(std::string_view text, long lo, long hi, int& out)
         return false;
     out = static_cast<int>(v);
     return true;
+}
+
+bool parseChoice(std::string_view text, const std::array<const char*, 2>& words, int& out)
+{
+    for (size_t v = 0; v < words.size(); ++v)
+        if (text == words[v])
+        {
+            out = static_cast<int>(v);
+            return true;
+        }
+    return false;
 }
 
 bool parseRegistration(std::string_view text, std::array<int, kDrawbars>& out)
@@ -62,12 +98,21 @@ bool parseRangeStarts(std::string_view text, std::array<int, kRangeStarts>& out)
     return n == out.size();
 }
 
-std::string presetList()
+template <class Presets> std::string nameList(const Presets& presets, std::string list = {})
 {
-    std::string list;
-    for (const CcPreset& p : kCcPresets)
+    for (const auto& p : presets)
         list += std::string(list.empty() ? "" : ", ") + "\"" + p.name + "\"";
     return list;
+}
+
+std::string presetList()
+{
+    return nameList(kOrganPresets, nameList(kCcPresets));
+}
+
+std::string range(const mfk::SettingDef& row)
+{
+    return std::to_string(row.minValue) + ".." + std::to_string(row.maxValue);
 }
 
 // An option that takes a value, by its long and short name.
@@ -89,9 +134,16 @@ constexpr ValueOption kValueOptions[] = {
     {"--block", nullptr},
     {"--state", nullptr},
     {"--save-state", nullptr},
+    {"--morph-cc", nullptr},
+    {"--morph-channel", nullptr},
+    {"--morph-mode", nullptr},
+    {"--drawbar-values", nullptr},
 };
 
-bool applyValue(std::string_view name, const std::string& value, Options& o, std::string& error)
+constexpr const char* kSendEdits = "--send-edits";
+
+bool applyValue(std::string_view name, const std::string& value, Options& o, OrganSettings& organ,
+                std::string& error)
 {
     auto fail = [&](const std::string& what)
     {
@@ -123,12 +175,26 @@ bool applyValue(std::string_view name, const std::string& value, Options& o, std
     }
     else if (name == "--preset")
     {
+        auto take = [&](const char* presetName, const std::array<int32_t, kRangeStarts>& starts)
+        {
+            o.rangeStarts.emplace();
+            std::copy(starts.begin(), starts.end(), o.rangeStarts->begin());
+            o.presetName = presetName;
+        };
+        // The last preset named sets all it holds: a CC preset after an organ preset leaves the
+        // first CC and the drawbar values as they would be without either.
         for (const CcPreset& p : kCcPresets)
             if (value == p.name)
             {
-                o.rangeStarts.emplace();
-                std::copy(p.starts.begin(), p.starts.end(), o.rangeStarts->begin());
-                o.presetName = p.name;
+                take(p.name, p.starts);
+                organ = {};
+                return true;
+            }
+        for (const OrganPreset& p : kOrganPresets)
+            if (value == p.name)
+            {
+                take(p.name, p.starts);
+                organ = {p.firstCc, p.drawbarValues};
                 return true;
             }
         return fail("unknown preset; the presets are " + presetList());
@@ -141,6 +207,36 @@ bool applyValue(std::string_view name, const std::string& value, Options& o, std
                         "1,16,32,48,64,80,96,112");
         o.rangeStarts = s;
         o.presetName.clear();
+        organ = {};
+    }
+    else if (name == "--morph-cc")
+    {
+        int cc = 0;
+        if (!parseInt(value, kMorphCcRow.minValue, kMorphCcRow.maxValue, cc))
+            return fail("the morph controller is a number " + range(kMorphCcRow));
+        o.morphCc = cc;
+    }
+    else if (name == "--morph-channel")
+    {
+        int channel = 0;
+        if (!parseInt(value, kMorphChannelRow.minValue, kMorphChannelRow.maxValue, channel))
+            return fail("the morph controller's MIDI channel is a number " +
+                        range(kMorphChannelRow));
+        o.morphChannel = channel;
+    }
+    else if (name == "--morph-mode")
+    {
+        int mode = 0;
+        if (!parseChoice(value, kMorphModeWords, mode))
+            return fail("the morph mode is crossfade or switch");
+        o.morphMode = mode;
+    }
+    else if (name == "--drawbar-values")
+    {
+        int values = 0;
+        if (!parseChoice(value, kDrawbarValuesWords, values))
+            return fail("the drawbar values are normal (0 = in) or inverted (127 = in)");
+        o.drawbarValues = values;
     }
     else if (name == "--rate")
     {
@@ -165,6 +261,7 @@ bool parseOptions(int argc, const char* const* argv, const std::string& bundleDe
     o = Options{};
     o.bundle = bundleDefault;
     bool presetGiven = false, startsGiven = false;
+    OrganSettings organ;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -177,6 +274,17 @@ bool parseOptions(int argc, const char* const* argv, const std::string& bundleDe
         {
             o.dump = true;
             continue;
+        }
+        if (arg == kSendEdits)
+        {
+            o.sendEdits = true;
+            continue;
+        }
+        if (arg.rfind(std::string(kSendEdits) + "=", 0) == 0)
+        {
+            error = std::string(kSendEdits) + " takes no value; without it the edits wait for the "
+                                              "next morph message (see --help)";
+            return false;
         }
         if (arg.size() > 1 && arg[0] == '-')
         {
@@ -221,7 +329,7 @@ bool parseOptions(int argc, const char* const* argv, const std::string& bundleDe
             const std::string_view name = match->longName;
             presetGiven |= name == "--preset";
             startsGiven |= name == "--range-starts";
-            if (!applyValue(name, value, o, error))
+            if (!applyValue(name, value, o, organ, error))
                 return false;
             continue;
         }
@@ -242,6 +350,11 @@ bool parseOptions(int argc, const char* const* argv, const std::string& bundleDe
         error = "give either --preset or --range-starts, not both";
         return false;
     }
+    // Given on their own, anywhere on the line, they win over an organ preset.
+    if (!o.firstCc)
+        o.firstCc = organ.firstCc;
+    if (!o.drawbarValues)
+        o.drawbarValues = organ.drawbarValues;
     if (o.dump && !o.output.empty())
     {
         error = "--dump prints the output instead of writing it; give either --dump or -o";
@@ -273,9 +386,23 @@ std::string usageText(const std::string& bundleDefault)
            "      --b DIGITS         manual B registration, e.g. 888888888\n"
            "      --first-cc N       \"First drawbar CC\", 0..127\n"
            "      --preset NAME      range starts of a CC preset: " +
-           presetList() +
+           nameList(kCcPresets) +
+           ";\n"
+           "                         or first CC, drawbar values and range starts of an organ: " +
+           nameList(kOrganPresets) +
            "\n"
            "      --range-starts S1,...,S8   the eight range starts, 1..127 each\n"
+           "      --morph-cc N       the controller that morphs, " +
+           range(kMorphCcRow) +
+           " (default 1, the wheel)\n"
+           "      --morph-channel N  its MIDI channel, " +
+           range(kMorphChannelRow) +
+           " (default 1)\n"
+           "      --morph-mode MODE  crossfade (default), or switch: manual A below 64, B from 64\n"
+           "      --send-edits       \"Send edits at once\": the registration goes out at the\n"
+           "                         start, not with the first morph message\n"
+           "      --drawbar-values V normal (0 = in, default), or inverted (127 = in) for organs\n"
+           "                         that read 0 as fully out\n"
            "      --rate HZ          sample rate (default 48000)\n"
            "      --block N          block size in samples (default 512)\n"
            "      --state FILE       load a processor state saved by a host first\n"

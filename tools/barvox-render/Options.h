@@ -18,9 +18,13 @@ struct Options
     std::string statePath;
     std::string saveStatePath;
     std::optional<std::array<int, kDrawbars>> manualA, manualB; // positions 0..8, 16' first
-    std::optional<int> firstCc;
+    std::optional<int> firstCc; // --first-cc, or else an organ preset's
     std::optional<std::array<int, kRangeStarts>> rangeStarts;
     std::string presetName; // when the range starts came from a preset
+    // The settings that are no host parameters (BarvoxSettings.h), as plain values.
+    std::optional<int> morphCc, morphChannel, morphMode;
+    std::optional<int> drawbarValues; // --drawbar-values, or else an organ preset's
+    bool sendEdits = false;           // without the option, the state's value stands
     int sampleRate = 48000;
     int blockSize = 512;
     bool dump = false;

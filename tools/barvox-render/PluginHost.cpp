@@ -1,9 +1,13 @@
 // The host side of the renderer.
 #include "PluginHost.h"
 
+#include "framework/core/EditMessage.h"
 #include "product/BarvoxIds.h"
+#include "product/BarvoxSettings.h"
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace vxm::barvox::render
 {
@@ -211,6 +215,36 @@ std::optional<Vst::ParamID> PluginHost::mappedParam(int channel, int number)
 tresult PluginHost::process(Vst::ProcessData& data)
 {
     return processor->process(data);
+}
+
+bool PluginHost::setSettings(const std::vector<std::pair<Vst::ParamID, int>>& plainValues,
+                             std::string& error)
+{
+    if (plainValues.empty())
+        return true;
+    for (const auto& [id, plain] : plainValues)
+    {
+        const auto row = std::find_if(kSettings.begin(), kSettings.end(),
+                                      [id = id](const mfk::SettingDef& s) { return s.id == id; });
+        if (row == kSettings.end())
+        {
+            error = "no setting has the id " + std::to_string(id);
+            return false;
+        }
+        // The bundle's controller offers its setSetting to its editor only, so the host sends
+        // the message that setSetting sends, with the value normalized by the same rule.
+        IPtr<Vst::IMessage> message = owned(new Vst::HostMessage);
+        message->setMessageID(mfk::kParamEditMessageId);
+        message->getAttributes()->setInt(mfk::kParamEditIdAttr, static_cast<int64>(id));
+        message->getAttributes()->setFloat(mfk::kParamEditValueAttr,
+                                           mfk::settingNormalized(*row, plain));
+        if (!componentPoint || componentPoint->notify(message) != kResultOk)
+        {
+            error = "the processor refused the setting \"" + std::string(row->title) + "\"";
+            return false;
+        }
+    }
+    return transferStateToController(error);
 }
 
 void PluginHost::setControllerParam(Vst::ParamID id, double normalized)

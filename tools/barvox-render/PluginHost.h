@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vxm::barvox::render
@@ -46,6 +47,12 @@ public:
     std::optional<Steinberg::Vst::ParamID> mappedParam(int channel, int number);
 
     Steinberg::tresult process(Steinberg::Vst::ProcessData& data);
+
+    // The settings that are no host parameters, as the editor edits them: each handed to the
+    // processor by the controller's edit message, then the processor's state to the controller
+    // so that its copy follows. False with a message when the processor refuses one.
+    bool setSettings(const std::vector<std::pair<Steinberg::Vst::ParamID, int>>& plainValues,
+                     std::string& error);
 
     // Host-side parameter edits of the controller.
     void setControllerParam(Steinberg::Vst::ParamID id, double normalized);

@@ -9,6 +9,7 @@
 #include "Renderer.h"
 
 #include "product/BarvoxParams.h"
+#include "product/BarvoxSettings.h"
 
 #include <cerrno>
 #include <chrono>
@@ -85,8 +86,23 @@ std::vector<std::pair<Steinberg::Vst::ParamID, double>> settingsOf(const Options
     return changes;
 }
 
+// The options' settings that are no host parameters, as plain values in table order.
+std::vector<std::pair<Steinberg::Vst::ParamID, int>> extraSettingsOf(const Options& o)
+{
+    std::vector<std::pair<Steinberg::Vst::ParamID, int>> settings;
+    for (const auto& [id, plain] :
+         {std::pair{kSettingMorphCc, o.morphCc}, std::pair{kSettingMorphChannel, o.morphChannel},
+          std::pair{kSettingMorphMode, o.morphMode},
+          std::pair{kSettingSendEdits, o.sendEdits ? std::optional<int>(1) : std::nullopt},
+          std::pair{kSettingDrawbarValues, o.drawbarValues}})
+        if (plain)
+            settings.emplace_back(id, *plain);
+    return settings;
+}
+
 // Drawbar controllers leave on MIDI channel 1 on the nine numbers from "First drawbar CC";
-// incoming ones there are caught, so every such output controller is the engine's.
+// incoming ones there are caught, and a morph controller among them is used up and never sent,
+// so every such output controller is the engine's.
 size_t countDrawbarControllers(const std::vector<ChannelMessage>& events, int firstCc)
 {
     size_t n = 0;
@@ -95,7 +111,7 @@ size_t countDrawbarControllers(const std::vector<ChannelMessage>& events, int fi
         if (e.bytes[0] != 0xB0)
             continue;
         const int cc = e.bytes[1];
-        n += cc != 1 && cc >= firstCc && cc < firstCc + kDrawbars;
+        n += cc >= firstCc && cc < firstCc + kDrawbars;
     }
     return n;
 }
@@ -254,6 +270,7 @@ int renderFile(Options& options, const std::string& bundleDefault,
     }
 
     const auto settings = settingsOf(options);
+    const auto extraSettings = extraSettingsOf(options);
     auto prepare = [&](PluginHost& host, std::string& why)
     {
         if (!host.open(options.bundle, why))
@@ -263,6 +280,9 @@ int renderFile(Options& options, const std::string& bundleDefault,
             why = options.statePath + ": " + why;
             return false;
         }
+        // Before the parameters: the state goes to the controller again after the settings.
+        if (!host.setSettings(extraSettings, why))
+            return false;
         for (const auto& [id, value] : settings)
             host.setControllerParam(id, value);
         return host.start(options.sampleRate, options.blockSize, why);
