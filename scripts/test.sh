@@ -17,14 +17,14 @@ build "$root/build/asan" -DMFK_SANITIZE=ON
 # The Windows bundle and its test programs, cross-built with MinGW-w64.
 JOBS=$jobs "$root/scripts/build-win.sh" "$root/build/win"
 # Two clang builds with only their own targets: the fuzz targets (libFuzzer, ASan, UBSan) and
-# the ThreadSanitizer stress test.
+# the ThreadSanitizer tests (the stress tests and the suite's threaded tests).
 clang_build() { # dir, target, extra cmake args...
   local dir=$1 target=$2; shift 2
   CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMFK_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
   cmake --build "$dir" --target "$target" --parallel "$jobs"
 }
-clang_build "$root/build/tsan" tsan_stress_tests -DMFK_TSAN=ON
+clang_build "$root/build/tsan" tsan-all -DMFK_TSAN=ON
 clang_build "$root/build/fuzz" fuzz-all -DMFK_FUZZ=ON
 
 display=:$((90 + RANDOM % 400))

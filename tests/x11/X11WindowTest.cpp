@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -305,59 +307,131 @@ TEST_F(X11Window, BadParentsAndRefusingLoopsFailCleanly)
     EXPECT_TRUE(recorder.draws.empty());
 }
 
-// Without a host loop the fallback thread carries the window; the test's thread only waits.
-TEST_F(X11Window, WithoutAHostLoopTheFallbackThreadDrawsAndDelivers)
+// Stands in for a frame under the fallback loop, whose calls come on the loop's thread. It can
+// hold one draw. The calls under way and those made after the test closed the window are
+// counted outside the mutex, as a frame's own state would be: only the close's wait orders
+// them with the test's thread, so without it ThreadSanitizer sees the race.
+struct ThreadRecorder : IPlatformFrameCallback
 {
-    struct ThreadRecorder : IPlatformFrameCallback
+    std::mutex mutex;
+    std::condition_variable changed;
+    int draws = 0;
+    std::vector<CPoint> downs;
+    std::thread::id drewOn;
+    bool holdNextDraw = false;
+    bool drawHeld = false;
+
+    int inside = 0;
+    bool closed = false;
+    int afterClose = 0;
+
+    void platformDrawRect(CDrawContext* context, const CRect& dirty) override
     {
-        std::mutex mutex;
-        int draws = 0;
-        std::vector<CPoint> downs;
-        std::thread::id drewOn;
-        void platformDrawRect(CDrawContext* context, const CRect& dirty) override
+        enter();
+        bool hold = false;
         {
-            context->setFillColor(CColor(kFill >> 16, (kFill >> 8) & 0xff, kFill & 0xff));
-            context->drawRect(dirty, kDrawFilled);
+            std::lock_guard<std::mutex> lock(mutex);
+            hold = std::exchange(holdNextDraw, false);
+            drawHeld = drawHeld || hold;
+            changed.notify_all();
+        }
+        // Long enough for the test's close to begin meanwhile; it must wait for the rest.
+        if (hold)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        context->setFillColor(CColor(kFill >> 16, (kFill >> 8) & 0xff, kFill & 0xff));
+        context->drawRect(dirty, kDrawFilled);
+        {
             std::lock_guard<std::mutex> lock(mutex);
             ++draws;
             drewOn = std::this_thread::get_id();
+            changed.notify_all();
         }
-        void platformOnEvent(Event& event) override
+        leave();
+    }
+    void platformOnEvent(Event& event) override
+    {
+        enter();
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (event.type == EventType::MouseDown)
                 downs.push_back(castMouseDownEvent(event).mousePosition);
+            changed.notify_all();
         }
-        bool wait(const std::function<bool()>& done)
-        {
-            for (int i = 0; i < 300; ++i)
-            {
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    if (done())
-                        return true;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            return false;
-        }
-    } recorder;
+        leave();
+    }
+    void platformOnActivate(bool) override
+    {
+        enter();
+        leave();
+    }
 
+    void enter()
+    {
+        if (closed)
+            ++afterClose;
+        ++inside;
+    }
+    void leave() { --inside; }
+    bool wait(const std::function<bool()>& done)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(3), done);
+    }
+    template <typename Read> auto locked(Read read)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return read();
+    }
+};
+
+// Without a host loop the fallback thread carries the window; the test's thread only waits.
+TEST_F(X11Window, WithoutAHostLoopTheFallbackThreadDrawsAndDelivers)
+{
+    ThreadRecorder recorder;
     ASSERT_EQ(X11::RunLoop::get(), nullptr);
     auto frame = X11::createWindow(parent, CRect(0, 0, 120, 80), recorder);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(loop->eventHandlerCount(), 0u) << "the fake loop is not the host's here";
     ASSERT_TRUE(recorder.wait([&] { return recorder.draws > 0; }));
-    EXPECT_NE(recorder.drewOn, std::this_thread::get_id());
+    EXPECT_NE(recorder.locked([&] { return recorder.drewOn; }), std::this_thread::get_id());
 
     click(20, 30);
     ASSERT_TRUE(recorder.wait([&] { return !recorder.downs.empty(); }));
-    EXPECT_EQ(recorder.downs[0], CPoint(20, 30));
+    EXPECT_EQ(recorder.locked([&] { return recorder.downs[0]; }), CPoint(20, 30));
 
     // Closing from this thread while the fallback thread may be inside the window.
     for (int i = 0; i < 20; ++i)
         frame->invalidRect(CRect(0, 0, 120, 80));
     frame.reset();
+}
+
+// A window closed from another thread while the fallback thread draws it: the close waits for
+// the draw, and what the server still sends the closed window (the click made during the draw,
+// the notice of its destruction) reaches nobody. A second window keeps the connection reading.
+TEST_F(X11Window, AWindowClosedWhileTheFallbackThreadDrawsItWaitsAndHearsNothingAfter)
+{
+    ThreadRecorder closing, staying;
+    auto frame = X11::createWindow(parent, CRect(0, 0, 100, 100), closing);
+    auto other = X11::createWindow(parent, CRect(150, 0, 250, 100), staying);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(closing.wait([&] { return closing.draws > 0; }));
+    ASSERT_TRUE(staying.wait([&] { return staying.draws > 0; }));
+
+    closing.locked([&] { closing.holdNextDraw = true; });
+    frame->invalidRect(CRect(0, 0, 100, 100));
+    ASSERT_TRUE(closing.wait([&] { return closing.drawHeld; }));
+    click(50, 50);
+    frame.reset();
+    // Not under the recorder's mutex, which would order them with the draw by itself.
+    EXPECT_EQ(closing.inside, 0) << "the close returned while the fallback thread drew";
+    closing.closed = true;
+
+    // Sent after the destruction on the same connection, so it is read after all of that.
+    const int drawn = staying.locked([&] { return staying.draws; });
+    other->invalidRect(CRect(0, 0, 10, 10));
+    ASSERT_TRUE(staying.wait([&] { return staying.draws > drawn; })) << "the other still works";
+    EXPECT_EQ(closing.afterClose, 0) << "calls reached the window after its close";
 }
 
 // A private X server for one test, made current through DISPLAY while it lives. Xvfb picks a
