@@ -19,11 +19,16 @@
 #include <thread>
 #include <utility>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -520,7 +525,140 @@ TEST(X11Connection, AServerThatGoesAwayLeavesTheWindowInertAndClosable)
     EXPECT_EQ(X11::createWindow(parent, CRect(0, 0, 50, 50), recorder, &config), nullptr);
 }
 
-// Runs without a server: the display is pointed somewhere no server listens.
+// A display's traces of a server: its lock file, its socket file, and a listener on its
+// abstract socket, which a server may have without the other two.
+std::string lockFileOf(int display)
+{
+    return "/tmp/.X" + std::to_string(display) + "-lock";
+}
+std::string socketFileOf(int display)
+{
+    return "/tmp/.X11-unix/X" + std::to_string(display);
+}
+sockaddr_un abstractAddressOf(int display, socklen_t& length)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = socketFileOf(display);
+    std::memcpy(address.sun_path + 1, name.data(), name.size()); // a leading NUL: abstract
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return address;
+}
+bool listensOnAbstractSocket(int display)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    socklen_t length = 0;
+    const sockaddr_un address = abstractAddressOf(display, length);
+    const bool refused = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 &&
+                         errno == ECONNREFUSED;
+    ::close(fd);
+    return !refused;
+}
+
+// The first display from first up that no server holds; -1 when the next thousand are all held.
+int freeDisplayFrom(int first)
+{
+    for (int display = first; display < first + 1000; ++display)
+        if (access(lockFileOf(display).c_str(), F_OK) != 0 &&
+            access(socketFileOf(display).c_str(), F_OK) != 0 && !listensOnAbstractSocket(display))
+            return display;
+    return -1;
+}
+
+// Held from picking a free display until done with it, or while leaving traces on one: the
+// test programs of other builds on this machine do the same at the same time.
+class FreeDisplayLock
+{
+public:
+    FreeDisplayLock()
+        : fd(::open("/tmp/mfk-x11-free-display.lock", O_CREAT | O_RDONLY | O_CLOEXEC, 0666))
+    {
+        if (fd >= 0)
+            flock(fd, LOCK_EX);
+    }
+    ~FreeDisplayLock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FreeDisplayLock(const FreeDisplayLock&) = delete;
+    FreeDisplayLock& operator=(const FreeDisplayLock&) = delete;
+
+private:
+    int fd;
+};
+
+// One trace of a server on a display, left while it lives.
+class ServerTrace
+{
+public:
+    enum Kind
+    {
+        kLockFile,
+        kSocketFile,
+        kAbstractListener
+    };
+    ServerTrace(Kind kind, int display)
+    {
+        if (kind == kAbstractListener)
+        {
+            fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            socklen_t length = 0;
+            const sockaddr_un address = abstractAddressOf(display, length);
+            if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
+                listen(fd, 1) != 0)
+                ADD_FAILURE() << "cannot listen on display " << display << "'s abstract socket";
+            return;
+        }
+        path = kind == kLockFile ? lockFileOf(display) : socketFileOf(display);
+        fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0)
+            ADD_FAILURE() << "cannot make " << path;
+    }
+    ~ServerTrace()
+    {
+        if (!path.empty() && fd >= 0)
+            unlink(path.c_str());
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ServerTrace(const ServerTrace&) = delete;
+    ServerTrace& operator=(const ServerTrace&) = delete;
+
+private:
+    std::string path;
+    int fd = -1;
+};
+
+TEST(X11Connection, AFreeDisplayHasNoTraceOfAServer)
+{
+    if (access("/tmp/.X11-unix", W_OK) != 0)
+        GTEST_SKIP() << "no /tmp/.X11-unix to leave a socket file in";
+    FreeDisplayLock lock;
+    const int display = freeDisplayFrom(4000);
+    ASSERT_GE(display, 4000);
+    const std::pair<ServerTrace::Kind, const char*> traces[] = {
+        {ServerTrace::kLockFile, "lock file"},
+        {ServerTrace::kSocketFile, "socket file"},
+        {ServerTrace::kAbstractListener, "listener on the abstract socket"},
+    };
+    for (const auto& [kind, name] : traces)
+    {
+        {
+            ServerTrace trace(kind, display);
+            EXPECT_NE(freeDisplayFrom(display), display) << "with a " << name;
+        }
+        EXPECT_EQ(freeDisplayFrom(display), display) << "once the " << name << " went";
+    }
+    const char* current = std::getenv("DISPLAY");
+    if (current && current[0] == ':')
+    {
+        const int running = std::atoi(current + 1);
+        EXPECT_NE(freeDisplayFrom(running), running) << "DISPLAY's own server";
+    }
+}
+
+// Runs without a server: the display is pointed at one that no server holds.
 TEST(X11Connection, UnreachableOrMissingDisplayFailsToOpen)
 {
     const char* saved = std::getenv("DISPLAY");
@@ -530,7 +668,16 @@ TEST(X11Connection, UnreachableOrMissingDisplayFailsToOpen)
     X11::FrameConfig config;
     config.runLoop = loop;
 
-    for (const char* display : {":4093", ""})
+    FreeDisplayLock lock;
+    const int unused = freeDisplayFrom(4000);
+    ASSERT_GE(unused, 0);
+    const std::string free = ":" + std::to_string(unused);
+    // A window on a server there would fail too, for its parent; nothing may answer at all.
+    xcb_connection_t* probe = xcb_connect(free.c_str(), nullptr);
+    const bool answered = !xcb_connection_has_error(probe);
+    xcb_disconnect(probe);
+    ASSERT_FALSE(answered) << "a server answers on " << free;
+    for (const char* display : {free.c_str(), ""})
     {
         if (*display)
             setenv("DISPLAY", display, 1);
