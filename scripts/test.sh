@@ -17,24 +17,48 @@ build "$root/build/asan" -DMFK_SANITIZE=ON
 # The Windows bundle and its test programs, cross-built with MinGW-w64.
 JOBS=$jobs "$root/scripts/build-win.sh" "$root/build/win"
 # Two clang builds with only their own targets: the fuzz targets (libFuzzer, ASan, UBSan) and
-# the ThreadSanitizer stress test.
+# the ThreadSanitizer tests (the stress tests and the suite's threaded tests).
 clang_build() { # dir, target, extra cmake args...
   local dir=$1 target=$2; shift 2
   CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMFK_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
   cmake --build "$dir" --target "$target" --parallel "$jobs"
 }
-clang_build "$root/build/tsan" tsan_stress_tests -DMFK_TSAN=ON
+clang_build "$root/build/tsan" tsan-all -DMFK_TSAN=ON
 clang_build "$root/build/fuzz" fuzz-all -DMFK_FUZZ=ON
 
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# The X11 tests' own server. Xvfb picks a display no other server holds and writes its number
+# to the -displayfd descriptor once it accepts clients.
+xvfb_dir=$(mktemp -d)
+: >"$xvfb_dir/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xvfb_dir/display" \
+  >"$xvfb_dir/output" 2>&1 &
 xvfb=$!
 # The Windows tests' wineserver is stopped by their own CTest cleanup; this covers an interrupt.
 stop_wine() { WINEPREFIX=$root/build/win/wine-prefix "$root/tests/win32/wine-test.sh" stop \
   "$root/build/win/wine-prefix" >/dev/null 2>&1 || true; }
-trap 'stop_wine; kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display
+trap 'stop_wine; kill $xvfb 2>/dev/null || true; rm -rf "$xvfb_dir"' EXIT
+number=
+for ((tenths = 0; tenths < 600; ++tenths)); do
+  # read fails on a line without its newline yet, so a number half written is read again.
+  if read -r number <"$xvfb_dir/display" && [[ $number =~ ^[0-9]+$ ]]; then break; fi
+  number=
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
+done
+problem=
+if ! kill -0 "$xvfb" 2>/dev/null; then
+  problem="exited before it named a display"
+elif [[ -z $number ]]; then
+  problem="named no display within 60 s"
+fi
+if [[ -n $problem ]]; then
+  echo "test.sh: the X server did not start: Xvfb $problem. Its output:" >&2
+  cat "$xvfb_dir/output" >&2
+  exit 1
+fi
+echo "== X server: Xvfb on :$number"
+export DISPLAY=:$number
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -149,10 +149,10 @@ TEST(X11RunLoop, NestedInitKeepsTheFirstLoopUntilTheLastExit)
 
     X11::RunLoop::init(first);
     X11::RunLoop::init(second);
-    EXPECT_EQ(X11::RunLoop::get(), first.get());
+    EXPECT_EQ(X11::RunLoop::get().get(), first.get());
     X11::RunLoop::exit();
-    EXPECT_EQ(X11::RunLoop::get(), first.get());
-    EXPECT_EQ(X11::RunLoop::current(), first.get());
+    EXPECT_EQ(X11::RunLoop::get().get(), first.get());
+    EXPECT_EQ(X11::RunLoop::current().get(), first.get());
     X11::RunLoop::exit();
     EXPECT_EQ(X11::RunLoop::get(), nullptr);
     EXPECT_NE(X11::RunLoop::current(), nullptr) << "the fallback stands in";
@@ -213,6 +213,31 @@ TEST(X11FallbackLoop, FiresTimersOnItsOwnThreadAndStopsThemForGood)
     int after = callback.fired;
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(callback.fired, after);
+}
+
+// The caller may destroy what the callback uses as soon as stop returns. The count of calls
+// under way is plain: only stop's wait orders it with this thread, so without the wait
+// ThreadSanitizer sees the race.
+TEST(X11FallbackLoop, StoppingWhileTheCallbackRunsWaitsForItsEnd)
+{
+    struct Slow : IPlatformTimerCallback
+    {
+        std::atomic<bool> entered{false};
+        int inside = 0;
+        void fire() override
+        {
+            ++inside;
+            entered = true;
+            // Long enough for the test's stop to begin meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            --inside;
+        }
+    } callback;
+    auto timer = X11::createTimer(callback);
+    ASSERT_TRUE(timer->start(1));
+    ASSERT_TRUE(waitFor([&] { return callback.entered.load(); }));
+    timer->stop();
+    EXPECT_EQ(callback.inside, 0) << "stop returned while the callback ran";
 }
 
 TEST(X11FallbackLoop, ATimerDestroyedInsideItsCallbackOnTheFallbackThread)

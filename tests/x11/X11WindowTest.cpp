@@ -11,17 +11,24 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -305,59 +312,131 @@ TEST_F(X11Window, BadParentsAndRefusingLoopsFailCleanly)
     EXPECT_TRUE(recorder.draws.empty());
 }
 
-// Without a host loop the fallback thread carries the window; the test's thread only waits.
-TEST_F(X11Window, WithoutAHostLoopTheFallbackThreadDrawsAndDelivers)
+// Stands in for a frame under the fallback loop, whose calls come on the loop's thread. It can
+// hold one draw. The calls under way and those made after the test closed the window are
+// counted outside the mutex, as a frame's own state would be: only the close's wait orders
+// them with the test's thread, so without it ThreadSanitizer sees the race.
+struct ThreadRecorder : IPlatformFrameCallback
 {
-    struct ThreadRecorder : IPlatformFrameCallback
+    std::mutex mutex;
+    std::condition_variable changed;
+    int draws = 0;
+    std::vector<CPoint> downs;
+    std::thread::id drewOn;
+    bool holdNextDraw = false;
+    bool drawHeld = false;
+
+    int inside = 0;
+    bool closed = false;
+    int afterClose = 0;
+
+    void platformDrawRect(CDrawContext* context, const CRect& dirty) override
     {
-        std::mutex mutex;
-        int draws = 0;
-        std::vector<CPoint> downs;
-        std::thread::id drewOn;
-        void platformDrawRect(CDrawContext* context, const CRect& dirty) override
+        enter();
+        bool hold = false;
         {
-            context->setFillColor(CColor(kFill >> 16, (kFill >> 8) & 0xff, kFill & 0xff));
-            context->drawRect(dirty, kDrawFilled);
+            std::lock_guard<std::mutex> lock(mutex);
+            hold = std::exchange(holdNextDraw, false);
+            drawHeld = drawHeld || hold;
+            changed.notify_all();
+        }
+        // Long enough for the test's close to begin meanwhile; it must wait for the rest.
+        if (hold)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        context->setFillColor(CColor(kFill >> 16, (kFill >> 8) & 0xff, kFill & 0xff));
+        context->drawRect(dirty, kDrawFilled);
+        {
             std::lock_guard<std::mutex> lock(mutex);
             ++draws;
             drewOn = std::this_thread::get_id();
+            changed.notify_all();
         }
-        void platformOnEvent(Event& event) override
+        leave();
+    }
+    void platformOnEvent(Event& event) override
+    {
+        enter();
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (event.type == EventType::MouseDown)
                 downs.push_back(castMouseDownEvent(event).mousePosition);
+            changed.notify_all();
         }
-        bool wait(const std::function<bool()>& done)
-        {
-            for (int i = 0; i < 300; ++i)
-            {
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    if (done())
-                        return true;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            return false;
-        }
-    } recorder;
+        leave();
+    }
+    void platformOnActivate(bool) override
+    {
+        enter();
+        leave();
+    }
 
+    void enter()
+    {
+        if (closed)
+            ++afterClose;
+        ++inside;
+    }
+    void leave() { --inside; }
+    bool wait(const std::function<bool()>& done)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(3), done);
+    }
+    template <typename Read> auto locked(Read read)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return read();
+    }
+};
+
+// Without a host loop the fallback thread carries the window; the test's thread only waits.
+TEST_F(X11Window, WithoutAHostLoopTheFallbackThreadDrawsAndDelivers)
+{
+    ThreadRecorder recorder;
     ASSERT_EQ(X11::RunLoop::get(), nullptr);
     auto frame = X11::createWindow(parent, CRect(0, 0, 120, 80), recorder);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(loop->eventHandlerCount(), 0u) << "the fake loop is not the host's here";
     ASSERT_TRUE(recorder.wait([&] { return recorder.draws > 0; }));
-    EXPECT_NE(recorder.drewOn, std::this_thread::get_id());
+    EXPECT_NE(recorder.locked([&] { return recorder.drewOn; }), std::this_thread::get_id());
 
     click(20, 30);
     ASSERT_TRUE(recorder.wait([&] { return !recorder.downs.empty(); }));
-    EXPECT_EQ(recorder.downs[0], CPoint(20, 30));
+    EXPECT_EQ(recorder.locked([&] { return recorder.downs[0]; }), CPoint(20, 30));
 
     // Closing from this thread while the fallback thread may be inside the window.
     for (int i = 0; i < 20; ++i)
         frame->invalidRect(CRect(0, 0, 120, 80));
     frame.reset();
+}
+
+// A window closed from another thread while the fallback thread draws it: the close waits for
+// the draw, and what the server still sends the closed window (the click made during the draw,
+// the notice of its destruction) reaches nobody. A second window keeps the connection reading.
+TEST_F(X11Window, AWindowClosedWhileTheFallbackThreadDrawsItWaitsAndHearsNothingAfter)
+{
+    ThreadRecorder closing, staying;
+    auto frame = X11::createWindow(parent, CRect(0, 0, 100, 100), closing);
+    auto other = X11::createWindow(parent, CRect(150, 0, 250, 100), staying);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(closing.wait([&] { return closing.draws > 0; }));
+    ASSERT_TRUE(staying.wait([&] { return staying.draws > 0; }));
+
+    closing.locked([&] { closing.holdNextDraw = true; });
+    frame->invalidRect(CRect(0, 0, 100, 100));
+    ASSERT_TRUE(closing.wait([&] { return closing.drawHeld; }));
+    click(50, 50);
+    frame.reset();
+    // Not under the recorder's mutex, which would order them with the draw by itself.
+    EXPECT_EQ(closing.inside, 0) << "the close returned while the fallback thread drew";
+    closing.closed = true;
+
+    // Sent after the destruction on the same connection, so it is read after all of that.
+    const int drawn = staying.locked([&] { return staying.draws; });
+    other->invalidRect(CRect(0, 0, 10, 10));
+    ASSERT_TRUE(staying.wait([&] { return staying.draws > drawn; })) << "the other still works";
+    EXPECT_EQ(closing.afterClose, 0) << "calls reached the window after its close";
 }
 
 // A private X server for one test, made current through DISPLAY while it lives. Xvfb picks a
@@ -446,7 +525,140 @@ TEST(X11Connection, AServerThatGoesAwayLeavesTheWindowInertAndClosable)
     EXPECT_EQ(X11::createWindow(parent, CRect(0, 0, 50, 50), recorder, &config), nullptr);
 }
 
-// Runs without a server: the display is pointed somewhere no server listens.
+// A display's traces of a server: its lock file, its socket file, and a listener on its
+// abstract socket, which a server may have without the other two.
+std::string lockFileOf(int display)
+{
+    return "/tmp/.X" + std::to_string(display) + "-lock";
+}
+std::string socketFileOf(int display)
+{
+    return "/tmp/.X11-unix/X" + std::to_string(display);
+}
+sockaddr_un abstractAddressOf(int display, socklen_t& length)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = socketFileOf(display);
+    std::memcpy(address.sun_path + 1, name.data(), name.size()); // a leading NUL: abstract
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return address;
+}
+bool listensOnAbstractSocket(int display)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    socklen_t length = 0;
+    const sockaddr_un address = abstractAddressOf(display, length);
+    const bool refused = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 &&
+                         errno == ECONNREFUSED;
+    ::close(fd);
+    return !refused;
+}
+
+// The first display from first up that no server holds; -1 when the next thousand are all held.
+int freeDisplayFrom(int first)
+{
+    for (int display = first; display < first + 1000; ++display)
+        if (access(lockFileOf(display).c_str(), F_OK) != 0 &&
+            access(socketFileOf(display).c_str(), F_OK) != 0 && !listensOnAbstractSocket(display))
+            return display;
+    return -1;
+}
+
+// Held from picking a free display until done with it, or while leaving traces on one: the
+// test programs of other builds on this machine do the same at the same time.
+class FreeDisplayLock
+{
+public:
+    FreeDisplayLock()
+        : fd(::open("/tmp/mfk-x11-free-display.lock", O_CREAT | O_RDONLY | O_CLOEXEC, 0666))
+    {
+        if (fd >= 0)
+            flock(fd, LOCK_EX);
+    }
+    ~FreeDisplayLock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FreeDisplayLock(const FreeDisplayLock&) = delete;
+    FreeDisplayLock& operator=(const FreeDisplayLock&) = delete;
+
+private:
+    int fd;
+};
+
+// One trace of a server on a display, left while it lives.
+class ServerTrace
+{
+public:
+    enum Kind
+    {
+        kLockFile,
+        kSocketFile,
+        kAbstractListener
+    };
+    ServerTrace(Kind kind, int display)
+    {
+        if (kind == kAbstractListener)
+        {
+            fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            socklen_t length = 0;
+            const sockaddr_un address = abstractAddressOf(display, length);
+            if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
+                listen(fd, 1) != 0)
+                ADD_FAILURE() << "cannot listen on display " << display << "'s abstract socket";
+            return;
+        }
+        path = kind == kLockFile ? lockFileOf(display) : socketFileOf(display);
+        fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0)
+            ADD_FAILURE() << "cannot make " << path;
+    }
+    ~ServerTrace()
+    {
+        if (!path.empty() && fd >= 0)
+            unlink(path.c_str());
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ServerTrace(const ServerTrace&) = delete;
+    ServerTrace& operator=(const ServerTrace&) = delete;
+
+private:
+    std::string path;
+    int fd = -1;
+};
+
+TEST(X11Connection, AFreeDisplayHasNoTraceOfAServer)
+{
+    if (access("/tmp/.X11-unix", W_OK) != 0)
+        GTEST_SKIP() << "no /tmp/.X11-unix to leave a socket file in";
+    FreeDisplayLock lock;
+    const int display = freeDisplayFrom(4000);
+    ASSERT_GE(display, 4000);
+    const std::pair<ServerTrace::Kind, const char*> traces[] = {
+        {ServerTrace::kLockFile, "lock file"},
+        {ServerTrace::kSocketFile, "socket file"},
+        {ServerTrace::kAbstractListener, "listener on the abstract socket"},
+    };
+    for (const auto& [kind, name] : traces)
+    {
+        {
+            ServerTrace trace(kind, display);
+            EXPECT_NE(freeDisplayFrom(display), display) << "with a " << name;
+        }
+        EXPECT_EQ(freeDisplayFrom(display), display) << "once the " << name << " went";
+    }
+    const char* current = std::getenv("DISPLAY");
+    if (current && current[0] == ':')
+    {
+        const int running = std::atoi(current + 1);
+        EXPECT_NE(freeDisplayFrom(running), running) << "DISPLAY's own server";
+    }
+}
+
+// Runs without a server: the display is pointed at one that no server holds.
 TEST(X11Connection, UnreachableOrMissingDisplayFailsToOpen)
 {
     const char* saved = std::getenv("DISPLAY");
@@ -456,7 +668,16 @@ TEST(X11Connection, UnreachableOrMissingDisplayFailsToOpen)
     X11::FrameConfig config;
     config.runLoop = loop;
 
-    for (const char* display : {":4093", ""})
+    FreeDisplayLock lock;
+    const int unused = freeDisplayFrom(4000);
+    ASSERT_GE(unused, 0);
+    const std::string free = ":" + std::to_string(unused);
+    // A window on a server there would fail too, for its parent; nothing may answer at all.
+    xcb_connection_t* probe = xcb_connect(free.c_str(), nullptr);
+    const bool answered = !xcb_connection_has_error(probe);
+    xcb_disconnect(probe);
+    ASSERT_FALSE(answered) << "a server answers on " << free;
+    for (const char* display : {free.c_str(), ""})
     {
         if (*display)
             setenv("DISPLAY", display, 1);
