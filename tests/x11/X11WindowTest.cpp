@@ -60,12 +60,15 @@ struct Recorder : IPlatformFrameCallback
     std::vector<CRect> draws;
     std::vector<Seen> events;
     std::function<void(Event&)> onEvent;
+    std::function<void()> onDraw;
 
     void platformDrawRect(CDrawContext* context, const CRect& dirty) override
     {
         draws.push_back(dirty);
         context->setFillColor(CColor(kFill >> 16, (kFill >> 8) & 0xff, kFill & 0xff));
         context->drawRect(dirty, kDrawFilled);
+        if (onDraw)
+            onDraw();
     }
     void platformOnEvent(Event& event) override
     {
@@ -310,6 +313,31 @@ TEST_F(X11Window, BadParentsAndRefusingLoopsFailCleanly)
     EXPECT_EQ(loop->eventHandlerCount(), 0u);
     EXPECT_TRUE(server.children(parent).empty());
     EXPECT_TRUE(recorder.draws.empty());
+}
+
+// While a paint writes, xcb also reads what the server sent meanwhile into its queue, where the
+// run loop's wait on the descriptor does not see it. A reply awaited during the draw (a window
+// refused for a parent that does not exist) reads the click made in the draw in the same way.
+TEST_F(X11Window, EventsReadIntoTheQueueDuringAPaintAreDeliveredWithoutFurtherEvents)
+{
+    Recorder recorder;
+    auto frame = open(recorder);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(loop->pumpUntil([&] { return !recorder.draws.empty(); }));
+    bool clicked = false;
+    recorder.onDraw = [&]
+    {
+        if (std::exchange(clicked, true))
+            return;
+        click(20, 30);
+        Recorder refused;
+        EXPECT_EQ(X11::createWindow(0x7ffffffe, CRect(0, 0, 10, 10), refused, &config), nullptr);
+    };
+    frame->invalidRect(CRect(0, 0, 10, 10));
+    ASSERT_TRUE(loop->pumpUntil([&] { return clicked; }));
+    EXPECT_TRUE(loop->pumpUntil([&] { return recorder.first(EventType::MouseDown) != nullptr; }))
+        << "the click waits in xcb's queue";
+    EXPECT_NE(recorder.first(EventType::MouseUp), nullptr);
 }
 
 // Stands in for a frame under the fallback loop, whose calls come on the loop's thread. It can

@@ -175,35 +175,45 @@ void Connection::onEvent()
         return;
     std::lock_guard<std::recursive_mutex> lock(dispatching);
 
-    while (xcb_generic_event_t* raw = xcb_poll_for_event(connection))
+    xcb_generic_event_t* raw = xcb_poll_for_event(connection);
+    for (;;)
     {
-        std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
-        if ((event->response_type & 0x7f) == XCB_MAPPING_NOTIFY)
-            keys.reload();
-        // Looked up per event: an earlier event's handler may have closed this window.
-        auto client = clients.find(targetOf(*event));
-        if (client != clients.end())
-            client->second->handleEvent(*event);
-    }
+        for (; raw; raw = xcb_poll_for_event(connection))
+        {
+            std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
+            if ((event->response_type & 0x7f) == XCB_MAPPING_NOTIFY)
+                keys.reload();
+            // Looked up per event: an earlier event's handler may have closed this window.
+            auto client = clients.find(targetOf(*event));
+            if (client != clients.end())
+                client->second->handleEvent(*event);
+        }
 
-    if (!alive())
-    {
-        // The server is gone; its descriptor would wake the loop forever.
-        leaveRunLoop();
-        return;
-    }
+        if (!alive())
+        {
+            // The server is gone; its descriptor would wake the loop forever.
+            leaveRunLoop();
+            return;
+        }
 
-    std::vector<xcb_window_t> windows;
-    windows.reserve(clients.size());
-    for (auto& entry : clients)
-        windows.push_back(entry.first);
-    for (xcb_window_t window : windows)
-    {
-        auto client = clients.find(window);
-        if (client != clients.end())
-            client->second->paintDirty();
+        std::vector<xcb_window_t> windows;
+        windows.reserve(clients.size());
+        for (auto& entry : clients)
+            windows.push_back(entry.first);
+        for (xcb_window_t window : windows)
+        {
+            auto client = clients.find(window);
+            if (client != clients.end())
+                client->second->paintDirty();
+        }
+        xcb_flush(connection);
+        // While it writes (a paint's image, the flush), xcb also reads what the server sent
+        // meanwhile into its queue, where the run loop's wait on the descriptor cannot see it: a
+        // click made during a paint would wait there for the next event.
+        raw = xcb_poll_for_queued_event(connection);
+        if (!raw)
+            return;
     }
-    xcb_flush(connection);
 }
 
 } // namespace X11
