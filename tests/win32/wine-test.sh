@@ -15,6 +15,10 @@ shift 2
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64
 # No Mono or Gecko installers: nothing here needs them, and they would want a network.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Direct3D, under Direct2D, without its command-stream thread: with it, a program that drew was
+# now and then killed by SIGKILL as it exited, after its last line with every test passed (6 of
+# 40 runs of win_gui_tests; none of 40 without the thread).
+export WINE_D3D_CONFIG=${WINE_D3D_CONFIG:-csmt=0}
 
 find_tool() { # name: in PATH, else Debian's private folder
   command -v "$1" 2>/dev/null || { [ -x "/usr/lib/wine/$1" ] && echo "/usr/lib/wine/$1"; }
