@@ -368,9 +368,7 @@ void runModelled(Bytes& in, vxm::barvox::BarvoxProcessor& processor, Vst::Proces
         {
             const Model::Change edit = pickChange(in, static_cast<uint8_t>(6 + in.u8() % 8), 0);
             IPtr<Vst::IMessage> message = owned(new Vst::HostMessage);
-            message->setMessageID(mfk::kParamEditMessageId);
-            message->getAttributes()->setInt(mfk::kParamEditIdAttr, edit.id);
-            message->getAttributes()->setFloat(mfk::kParamEditValueAttr, normalized(edit));
+            mfk::writeParamEdit(*message, edit.id, normalized(edit));
             FUZZ_CHECK(processor.notify(message) == kResultOk);
             model.change(edit.id, edit.plain); // nothing is sent before the next block
             break;
@@ -452,10 +450,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             // An edit by message: mostly the settings, any id and value now and then.
             IPtr<Vst::IMessage> message = owned(new Vst::HostMessage);
-            message->setMessageID(mfk::kParamEditMessageId);
-            message->getAttributes()->setInt(mfk::kParamEditIdAttr,
-                                             in.u8() < 192 ? 140 + in.u8() % 6 : pickId(in));
-            message->getAttributes()->setFloat(mfk::kParamEditValueAttr, pickValue(in));
+            const uint32_t id = in.u8() < 192 ? 140 + in.u8() % 6 : pickId(in);
+            mfk::writeParamEdit(*message, id, pickValue(in));
             const tresult r = processor->notify(message);
             FUZZ_CHECK(r == kResultOk || r == kInvalidArgument || r == kResultFalse);
             break;

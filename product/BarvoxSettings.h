@@ -29,6 +29,15 @@ inline constexpr std::array<mfk::SettingDef, 5> kSettings = {{
     {kSettingDrawbarValues, "Drawbar values", 0, 1, kDrawbarValuesNormal},
 }};
 
+// The row of a setting id, or null.
+constexpr const mfk::SettingDef* findSettingRow(uint32_t id)
+{
+    for (const mfk::SettingDef& s : kSettings)
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+
 // Names of the values of the two choices, by plain value.
 inline constexpr std::array<const char*, 2> kMorphModeNames = {"Crossfade", "Switch"};
 inline constexpr std::array<const char*, 2> kDrawbarValuesNames = {"0 = in", "127 = in"};

@@ -441,15 +441,8 @@ void ControllerBase::handOverEdit(ParamID id, ParamValue value)
 void ControllerBase::sendEditMessage(ParamID id, ParamValue value)
 {
     IPtr<IMessage> message = owned(allocateMessage());
-    if (!message)
-        return;
-    message->setMessageID(kParamEditMessageId);
-    if (IAttributeList* attributes = message->getAttributes())
-    {
-        attributes->setInt(kParamEditIdAttr, static_cast<int64>(id));
-        attributes->setFloat(kParamEditValueAttr, value);
+    if (message && writeParamEdit(*message, id, value))
         sendMessage(message);
-    }
 }
 
 bool ControllerBase::registerSettingTable(const SettingDef* rows, size_t count)

@@ -3,11 +3,27 @@
 // alone would leave the processor and the saved project without the edit.
 #pragma once
 
+#include "pluginterfaces/vst/ivstmessage.h"
+
+#include <cstdint>
+
 namespace mfk
 {
 
 constexpr const char* kParamEditMessageId = "mfk.param.edit";
 constexpr const char* kParamEditIdAttr = "id";       // integer: the parameter id
 constexpr const char* kParamEditValueAttr = "value"; // float: the normalized value
+
+// Makes a message that edit; false when it has no attribute list to carry it.
+inline bool writeParamEdit(Steinberg::Vst::IMessage& message, uint32_t id, double normalized)
+{
+    message.setMessageID(kParamEditMessageId);
+    Steinberg::Vst::IAttributeList* attributes = message.getAttributes();
+    if (!attributes)
+        return false;
+    attributes->setInt(kParamEditIdAttr, static_cast<Steinberg::int64>(id));
+    attributes->setFloat(kParamEditValueAttr, normalized);
+    return true;
+}
 
 } // namespace mfk

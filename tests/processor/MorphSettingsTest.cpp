@@ -23,8 +23,7 @@ namespace
 
 const SettingDef& settingRow(ParamID id)
 {
-    return *std::find_if(kSettings.begin(), kSettings.end(),
-                         [id](const SettingDef& s) { return s.id == id; });
+    return *findSettingRow(id);
 }
 
 // An edit of a setting as the editor makes it; it applies at the start of the next block.

@@ -62,9 +62,7 @@ void sendLearn(Vst::IConnectionPoint* to, int64 action)
 void sendMorphCc(Vst::IConnectionPoint* to, int cc)
 {
     IPtr<Vst::IMessage> message = owned(new Vst::HostMessage);
-    message->setMessageID(mfk::kParamEditMessageId);
-    message->getAttributes()->setInt(mfk::kParamEditIdAttr, kSettingMorphCc);
-    message->getAttributes()->setFloat(mfk::kParamEditValueAttr, cc / 127.0);
+    mfk::writeParamEdit(*message, kSettingMorphCc, cc / 127.0);
     EXPECT_EQ(to->notify(message), kResultOk);
 }
 

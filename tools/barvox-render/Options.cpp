@@ -23,15 +23,8 @@ constexpr std::array<const char*, 2> kDrawbarValuesWords = {"normal", "inverted"
 static_assert(kMorphCrossfade == 0 && kMorphSwitch == 1);
 static_assert(kDrawbarValuesNormal == 0 && kDrawbarValuesInverted == 1);
 
-constexpr const mfk::SettingDef* settingRow(uint32_t id)
-{
-    for (const mfk::SettingDef& s : kSettings)
-        if (s.id == id)
-            return &s;
-    return nullptr;
-}
-constexpr const mfk::SettingDef& kMorphCcRow = *settingRow(kSettingMorphCc);
-constexpr const mfk::SettingDef& kMorphChannelRow = *settingRow(kSettingMorphChannel);
+constexpr const mfk::SettingDef& kMorphCcRow = *findSettingRow(kSettingMorphCc);
+constexpr const mfk::SettingDef& kMorphChannelRow = *findSettingRow(kSettingMorphChannel);
 
 // What an organ preset sets besides the range starts; --first-cc and --drawbar-values win.
 struct OrganSettings

@@ -7,8 +7,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-
 namespace vxm::barvox::render
 {
 
@@ -224,9 +222,8 @@ bool PluginHost::setSettings(const std::vector<std::pair<Vst::ParamID, int>>& pl
         return true;
     for (const auto& [id, plain] : plainValues)
     {
-        const auto row = std::find_if(kSettings.begin(), kSettings.end(),
-                                      [id = id](const mfk::SettingDef& s) { return s.id == id; });
-        if (row == kSettings.end())
+        const mfk::SettingDef* row = findSettingRow(id);
+        if (!row)
         {
             error = "no setting has the id " + std::to_string(id);
             return false;
@@ -234,10 +231,7 @@ bool PluginHost::setSettings(const std::vector<std::pair<Vst::ParamID, int>>& pl
         // The bundle's controller offers its setSetting to its editor only, so the host sends
         // the message that setSetting sends, with the value normalized by the same rule.
         IPtr<Vst::IMessage> message = owned(new Vst::HostMessage);
-        message->setMessageID(mfk::kParamEditMessageId);
-        message->getAttributes()->setInt(mfk::kParamEditIdAttr, static_cast<int64>(id));
-        message->getAttributes()->setFloat(mfk::kParamEditValueAttr,
-                                           mfk::settingNormalized(*row, plain));
+        mfk::writeParamEdit(*message, id, mfk::settingNormalized(*row, plain));
         if (!componentPoint || componentPoint->notify(message) != kResultOk)
         {
             error = "the processor refused the setting \"" + std::string(row->title) + "\"";
