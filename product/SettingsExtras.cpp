@@ -63,31 +63,27 @@ void SettingsExtras::build(Frame& f, BarvoxController* c)
         organPresetButtons[k] = button;
     }
 
-    struct Choice
-    {
-        uint32_t id;
-        const char* title;
-        std::array<const char*, 2> names;
-        std::array<VectorActionButton*, 2>* buttons;
-    };
-    const Choice choices[] = {
-        {kSettingMorphMode, "Morph mode", kMorphModeNames, &modeButtons},
-        {kSettingSendEdits, "Send edits at once", {"Off", "On"}, &sendEditsButtons},
-        {kSettingDrawbarValues, "Drawbar values", kDrawbarValuesNames, &drawbarValuesButtons},
+    // Title and value names from the setting's row; one button per value.
+    const std::pair<uint32_t, std::array<VectorActionButton*, 2>*> choices[] = {
+        {kSettingMorphMode, &modeButtons},
+        {kSettingSendEdits, &sendEditsButtons},
+        {kSettingDrawbarValues, &drawbarValuesButtons},
     };
     const double half = (kChoiceRight - kChoiceLeft - kChoiceGap) / 2;
     for (size_t n = 0; n < std::size(choices); ++n)
     {
+        const auto [id, buttons] = choices[n];
+        const mfk::SettingDef& row = *findSettingRow(id);
         const double top = kFirstChoiceTop + kChoicePitch * static_cast<double>(n);
-        heading(f, CRect(kChoiceLeft, top, kChoiceRight, top + 14), choices[n].title);
+        heading(f, CRect(kChoiceLeft, top, kChoiceRight, top + 14), row.title);
         for (int v = 0; v < 2; ++v)
         {
             const double left = kChoiceLeft + v * (half + kChoiceGap);
             auto* button = f.add<VectorActionButton>(
                 CRect(left, top + 16, left + half, top + 16 + kRowHeight));
-            button->setLabel(choices[n].names[v]);
-            f.bindSettingChoice(button, choices[n].id, v);
-            (*choices[n].buttons)[v] = button;
+            button->setLabel(mfk::settingChoice(row, row.minValue + v)->name);
+            f.bindSettingChoice(button, id, row.minValue + v);
+            (*buttons)[v] = button;
         }
     }
 

@@ -2,7 +2,7 @@
 // what is learned, what is not, cancelling, and the answers the controller gets.
 #include "BarvoxPair.h"
 
-#include "framework/processor/ProcessorState.h"
+#include "framework/core/ProcessorState.h"
 #include "processor/ProcessorHarness.h"
 #include "product/BarvoxController.h"
 #include "product/BarvoxSettings.h"

@@ -455,7 +455,10 @@ TEST_F(RenderTool, theSettingOptionsShapeTheStreamAsTheEditorsSettingsDo)
          {"--send-edits"},
          note,
          concat({kManualA, note})},
+        {"edits at once, named", {"--send-edits", "on"}, note, concat({kManualA, note})},
+        {"edits at once, inline", {"--send-edits=on"}, note, concat({kManualA, note})},
         {"edits with the next morph", {}, note, note},
+        {"edits with the next morph, named", {"--send-edits", "off"}, note, note},
         {"drawbar values inverted",
          {"--drawbar-values", "inverted"},
          {wheel(0, 0), wheel(480, 127)},
@@ -502,6 +505,14 @@ TEST_F(RenderTool, aSettingOptionOverridesTheStatesAndTheSavedStateHoldsIt)
         << "the option's mode and the first state's controller";
     // A setting back at its default leaves the state, as the plug-in stores it.
     EXPECT_LT(slurp("crossfade.bin").size(), slurp("switch.bin").size());
+
+    // An off/on setting that a state holds on is turned off again by the option.
+    const Track note = {{4800, {0x90, 60, 100}}};
+    writeMidi("in.mid", {note});
+    EXPECT_EQ(render({"--send-edits", "--save-state", path("edits.bin")}),
+              concat({kManualA, note}));
+    EXPECT_EQ(render({"--state", path("edits.bin")}), concat({kManualA, note}));
+    EXPECT_EQ(render({"--state", path("edits.bin"), "--send-edits", "off"}), note);
 }
 
 // setBfree reads a drawbar controller's value v as position rint((127 - v) * 8 / 127).
@@ -1099,9 +1110,9 @@ TEST_F(RenderTool, theHelpNamesTheSettingOptionsAndEveryPreset)
 {
     const Run r = run({"--help"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const char* text :
-         {"--morph-cc N", "--morph-channel N", "--morph-mode MODE", "--send-edits",
-          "--drawbar-values V", "\"B-3 X\", \"VB3-II\", \"Blue 3\", \"B-3 V\"", "\"setBfree\""})
+    for (const char* text : {"--morph-cc N", "--morph-channel N", "--morph-mode crossfade|switch",
+                             "--send-edits [off|on]", "--drawbar-values normal|inverted",
+                             "\"B-3 X\", \"VB3-II\", \"Blue 3\", \"B-3 V\"", "\"setBfree\""})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
 }
 
@@ -1154,14 +1165,19 @@ TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
           "8,24,40,56,72,88,104,120"},
          "give either --preset or --range-starts, not both"},
         {{path("good.mid"), "-o", out, "--morph-cc", "128"},
-         "--morph-cc '128': the morph controller is a number 0..127"},
+         "--morph-cc '128': \"Morph CC\" is a number 0..127"},
+        {{path("good.mid"), "-o", out, "--morph-cc=123"},
+         "--morph-cc '123': \"Morph CC\" cannot be 123: controllers 120..127 are channel mode "
+         "messages"},
         {{path("good.mid"), "-o", out, "--morph-channel", "0"},
-         "--morph-channel '0': the morph controller's MIDI channel is a number 1..16"},
+         "--morph-channel '0': \"Morph channel\" is a number 1..16"},
         {{path("good.mid"), "-o", out, "--morph-mode", "Switch"},
-         "--morph-mode 'Switch': the morph mode is crossfade or switch"},
+         "--morph-mode 'Switch': \"Morph mode\" is crossfade or switch"},
         {{path("good.mid"), "-o", out, "--drawbar-values", "127"},
-         "--drawbar-values '127': the drawbar values are normal (0 = in) or inverted (127 = in)"},
-        {{path("good.mid"), "-o", out, "--send-edits=on"}, "--send-edits takes no value"},
+         "--drawbar-values '127': \"Drawbar values\" is normal or inverted"},
+        {{path("good.mid"), "-o", out, "--send-edits=yes"},
+         "--send-edits 'yes': \"Send edits at once\" is off or on"},
+        {{path("good.mid"), "-o", out, "--morph-mode"}, "--morph-mode needs a value"},
         {{path("good.mid"), "-o", out, "--a", "88800000"}, "--a '88800000': a registration"},
         {{path("good.mid"), "-o", out, "--b", "888888889"}, "--b '888888889': a registration"},
         {{path("good.mid"), "-o", out, "--bundle", dir}, "not a VST 3 bundle"},

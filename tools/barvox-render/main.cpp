@@ -90,13 +90,9 @@ std::vector<std::pair<Steinberg::Vst::ParamID, double>> settingsOf(const Options
 std::vector<std::pair<Steinberg::Vst::ParamID, int>> extraSettingsOf(const Options& o)
 {
     std::vector<std::pair<Steinberg::Vst::ParamID, int>> settings;
-    for (const auto& [id, plain] :
-         {std::pair{kSettingMorphCc, o.morphCc}, std::pair{kSettingMorphChannel, o.morphChannel},
-          std::pair{kSettingMorphMode, o.morphMode},
-          std::pair{kSettingSendEdits, o.sendEdits ? std::optional<int>(1) : std::nullopt},
-          std::pair{kSettingDrawbarValues, o.drawbarValues}})
-        if (plain)
-            settings.emplace_back(id, *plain);
+    for (size_t k = 0; k < kSettings.size(); ++k)
+        if (o.settings[k])
+            settings.emplace_back(kSettings[k].id, *o.settings[k]);
     return settings;
 }
 
