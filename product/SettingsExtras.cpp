@@ -35,6 +35,7 @@ constexpr double kChoicePitch = 50;
 constexpr double kMorphTop = 246;
 constexpr const char* kLearnLabel = "Learn";
 constexpr const char* kListeningLabel = "Listening\u2026";
+constexpr const char* kChannelModeText = "Channel mode: unused";
 
 mfk::gui::VectorLabel* heading(SettingsExtras::Frame& f, const CRect& r, const char* text)
 {
@@ -140,9 +141,15 @@ void SettingsExtras::showMorphController()
     if (learn->getLabel() != label)
         learn->setLabel(label);
     mfk::gui::showChosen(learn, listening);
-    // The conventional name of the controller, when it has one.
-    const char* name = mfk::standardControllerName(controller->getSetting(kSettingMorphCc));
+    // The conventional name of the controller, when it has one; a channel mode message, which a
+    // stored state may hold, is marked as never morphing.
+    const int32_t cc = controller->getSetting(kSettingMorphCc);
+    const bool channelMode = mfk::isChannelModeController(cc);
+    const char* name = channelMode ? kChannelModeText : mfk::standardControllerName(cc);
     morphCcName->setText(name ? name : "");
+    const VSTGUI::CColor colour = channelMode ? Theme::orange : Theme::textDim;
+    if (morphCcName->getTextColour() != colour)
+        morphCcName->setColour(colour);
 }
 
 void SettingsExtras::applyOrganPreset(size_t k)

@@ -568,6 +568,45 @@ TEST_F(RenderTool, theOrganPresetSendsEveryPositionOfEveryDrawbarAsTheOrganReads
     }
 }
 
+// The options apply before playback: with edits at once the first tick carries the final
+// registration on its final controllers, once, and the summary counts every controller sent.
+TEST_F(RenderTool, withEditsAtOnceTheFirstTickCarriesOnlyTheFinalRegistration)
+{
+    const Track note = {{480, {0x90, 60, 100}}};
+    writeMidi("in.mid", {note});
+    auto registration = [](int firstCc, std::vector<int> values)
+    {
+        std::vector<std::pair<int, int>> pairs;
+        for (size_t i = 0; i < values.size(); ++i)
+            pairs.emplace_back(static_cast<int>(i), values[i]);
+        return drawbars(0, firstCc, pairs);
+    };
+    const struct
+    {
+        std::vector<std::string> args;
+        Track sent;
+    } cases[] = {
+        {{"--preset", "setBfree", "--send-edits"},
+         registration(70, {0, 0, 0, 127, 127, 127, 127, 127, 127})},
+        {{"--send-edits", "--a", "888888888", "--preset", "setBfree"},
+         registration(70, {0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {{"--first-cc", "75", "--send-edits"},
+         registration(75, {127, 127, 127, 0, 0, 0, 0, 0, 0})},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = {path("in.mid"), "--dump"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Run r = run(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("1 events in, 10 events out, 9 drawbar controllers sent"),
+                  std::string::npos)
+            << c.args[0] << "\n"
+            << r.err;
+        EXPECT_EQ(render(c.args), concat({c.sent, note})) << c.args[0];
+    }
+}
+
 TEST_F(RenderTool, theSummaryCountsEventsInOutAndDrawbarControllers)
 {
     writeMidi("in.mid", {{wheel(0, 0), {10, {0x90, 60, 1}}, wheel(20, 127)}});

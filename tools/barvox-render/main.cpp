@@ -96,9 +96,9 @@ std::vector<std::pair<Steinberg::Vst::ParamID, int>> extraSettingsOf(const Optio
     return settings;
 }
 
-// Drawbar controllers leave on MIDI channel 1 on the nine numbers from "First drawbar CC";
-// incoming ones there are caught, and a morph controller among them is used up and never sent,
-// so every such output controller is the engine's.
+// Drawbar controllers leave on MIDI channel 1 on the nine numbers from "First drawbar CC", none
+// on a channel mode message; incoming ones there are caught, and a morph controller among them is
+// used up and never sent, so every such output controller is the engine's.
 size_t countDrawbarControllers(const std::vector<ChannelMessage>& events, int firstCc)
 {
     size_t n = 0;
@@ -107,7 +107,7 @@ size_t countDrawbarControllers(const std::vector<ChannelMessage>& events, int fi
         if (e.bytes[0] != 0xB0)
             continue;
         const int cc = e.bytes[1];
-        n += cc >= firstCc && cc < firstCc + kDrawbars;
+        n += cc >= firstCc && cc < firstCc + kDrawbars && !mfk::isChannelModeController(cc);
     }
     return n;
 }
