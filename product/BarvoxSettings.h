@@ -24,42 +24,46 @@ constexpr int32_t kMorphSwitch = 1;
 constexpr int32_t kDrawbarValuesNormal = 0;   // the value sent rises with the position
 constexpr int32_t kDrawbarValuesInverted = 1; // 127 minus that: organs that read 0 as fully out
 
-inline constexpr mfk::SettingChoice kMorphModeChoices[] = {
-    {"Crossfade", "crossfade"},
-    {"Switch", "switch"},
-};
-inline constexpr mfk::SettingChoice kOffOnChoices[] = {
-    {"Off", "off"},
-    {"On", "on"},
-};
-inline constexpr mfk::SettingChoice kDrawbarValuesChoices[] = {
-    {"0 = in", "normal"},
-    {"127 = in", "inverted"},
-};
-
 namespace detail
 {
+using Choices = std::array<mfk::SettingChoice, mfk::kMaxChoices>;
 constexpr auto Number = mfk::SettingKind::Number;
 constexpr auto Choice = mfk::SettingKind::Choice;
 constexpr auto Controller = mfk::SettingKind::Controller;
 } // namespace detail
 
 inline constexpr std::array<mfk::SettingDef, 5> kSettings = {{
-    {kSettingMorphCc, "Morph CC", 0, 127, 1, detail::Controller, nullptr, "morph-cc",
+    {kSettingMorphCc,
+     "Morph CC",
+     0,
+     127,
+     1,
+     detail::Controller,
+     {},
+     "morph-cc",
      "the controller that morphs, 1 the wheel; never 120..127, the channel mode messages"},
-    {kSettingMorphChannel, "Morph channel", 1, 16, 1, detail::Number, nullptr, "morph-channel",
+    {kSettingMorphChannel,
+     "Morph channel",
+     1,
+     16,
+     1,
+     detail::Number,
+     {},
+     "morph-channel",
      "the morph controller's MIDI channel"},
-    {kSettingMorphMode, "Morph mode", 0, 1, kMorphCrossfade, detail::Choice, kMorphModeChoices,
-     "morph-mode", "a crossfade, or switch: manual A below 64, B from 64"},
-    {kSettingSendEdits, "Send edits at once", 0, 1, 0, detail::Choice, kOffOnChoices, "send-edits",
-     "the registration goes out at the start and with each edit, not with the "
-     "next morph message"},
+    {kSettingMorphMode, "Morph mode", 0, 1, kMorphCrossfade, detail::Choice,
+     detail::Choices{{{"Crossfade", "crossfade"}, {"Switch", "switch"}}}, "morph-mode",
+     "a crossfade, or switch: manual A below 64, B from 64"},
+    {kSettingSendEdits, "Send edits at once", 0, 1, 0, detail::Choice,
+     detail::Choices{{{"Off", "off"}, {"On", "on"}}}, "send-edits",
+     "the registration goes out at the start and with each edit, not with the next morph "
+     "message"},
     {kSettingDrawbarValues, "Drawbar values", 0, 1, kDrawbarValuesNormal, detail::Choice,
-     kDrawbarValuesChoices, "drawbar-values",
+     detail::Choices{{{"0 = in", "normal"}, {"127 = in", "inverted"}}}, "drawbar-values",
      "normal (0 = in), or inverted (127 = in) for organs that read 0 as fully out"},
 }};
 
-static_assert(mfk::isSettingTableValid(kSettings.data(), kSettings.size()),
+static_assert(mfk::isSettingTableValid(kSettings, kSettings.size()),
               "every row valid, no id twice, no more rows than a store holds");
 
 // The row of a setting id, or null.

@@ -72,8 +72,8 @@ std::string choiceWords(const mfk::SettingDef& row, const char* between = ", ",
 bool isFlag(const mfk::SettingDef& row)
 {
     return row.kind == mfk::SettingKind::Choice && row.maxValue - row.minValue == 1 &&
-           std::string_view(row.choices[0].word) == "off" &&
-           std::string_view(row.choices[1].word) == "on";
+           std::string_view(mfk::settingChoice(row, row.minValue)->word) == "off" &&
+           std::string_view(mfk::settingChoice(row, row.maxValue)->word) == "on";
 }
 
 // The row whose option a long option name is ("--morph-cc"), or null.
@@ -364,7 +364,7 @@ bool parseOptions(int argc, const char* const* argv, const std::string& bundleDe
             else if (i + 1 < argc && (!isFlag(*row) || parseChoice(argv[i + 1], *row, plain)))
                 value = argv[++i];
             else if (isFlag(*row))
-                value = row->choices[1].word;
+                value = mfk::settingChoice(*row, row->maxValue)->word;
             else
             {
                 error = arg + " needs a value (see --help)";
