@@ -20,6 +20,7 @@ constexpr int kMaxBlock = 65536;
 // The words of the two choices on the command line, by plain value.
 constexpr std::array<const char*, 2> kMorphModeWords = {"crossfade", "switch"};
 constexpr std::array<const char*, 2> kDrawbarValuesWords = {"normal", "inverted"};
+constexpr std::array<const char*, 2> kSendEditsWords = {"off", "on"};
 static_assert(kMorphCrossfade == 0 && kMorphSwitch == 1);
 static_assert(kDrawbarValuesNormal == 0 && kDrawbarValuesInverted == 1);
 
@@ -268,16 +269,24 @@ bool parseOptions(int argc, const char* const* argv, const std::string& bundleDe
             o.dump = true;
             continue;
         }
-        if (arg == kSendEdits)
+        // Alone it means on; "on" or "off" may follow (an input file of such a name is "./on").
+        const std::string sendEditsEquals = std::string(kSendEdits) + "=";
+        if (arg == kSendEdits || arg.rfind(sendEditsEquals, 0) == 0)
         {
-            o.sendEdits = true;
+            std::string value = "on";
+            if (arg != kSendEdits)
+                value = arg.substr(sendEditsEquals.size());
+            else if (int v = 0; i + 1 < argc && parseChoice(argv[i + 1], kSendEditsWords, v))
+                value = argv[++i];
+            int on = 0;
+            if (!parseChoice(value, kSendEditsWords, on))
+            {
+                error = std::string(kSendEdits) + " '" + value +
+                        "': the edits go out at once (on) or with the next morph message (off)";
+                return false;
+            }
+            o.sendEdits = on;
             continue;
-        }
-        if (arg.rfind(std::string(kSendEdits) + "=", 0) == 0)
-        {
-            error = std::string(kSendEdits) + " takes no value; without it the edits wait for the "
-                                              "next morph message (see --help)";
-            return false;
         }
         if (arg.size() > 1 && arg[0] == '-')
         {
@@ -392,8 +401,8 @@ std::string usageText(const std::string& bundleDefault)
            range(kMorphChannelRow) +
            " (default 1)\n"
            "      --morph-mode MODE  crossfade (default), or switch: manual A below 64, B from 64\n"
-           "      --send-edits       \"Send edits at once\": the registration goes out at the\n"
-           "                         start, not with the first morph message\n"
+           "      --send-edits [on|off]  \"Send edits at once\" (alone: on): the registration\n"
+           "                         goes out at the start, not with the first morph message\n"
            "      --drawbar-values V normal (0 = in, default), or inverted (127 = in) for organs\n"
            "                         that read 0 as fully out\n"
            "      --rate HZ          sample rate (default 48000)\n"
@@ -402,7 +411,12 @@ std::string usageText(const std::string& bundleDefault)
            "      --save-state FILE  save the processor state after the render\n"
            "  -h, --help             show this text\n"
            "\n"
-           "Settings given as options apply after --state. A summary goes to standard error.\n";
+           "Settings given as options apply after --state. A summary goes to standard error.\n"
+           "\n"
+           "An output file (-o, --save-state) appears when complete, with the mode and, where\n"
+           "allowed, the owner of the file it replaces. A hard-linked output is replaced by a\n"
+           "new file: its other names keep the old contents. A pipe or device is written in\n"
+           "place, once the input and the state are read.\n";
 }
 
 } // namespace vxm::barvox::render

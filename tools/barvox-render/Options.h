@@ -24,7 +24,7 @@ struct Options
     // The settings that are no host parameters (BarvoxSettings.h), as plain values.
     std::optional<int> morphCc, morphChannel, morphMode;
     std::optional<int> drawbarValues; // --drawbar-values, or else an organ preset's
-    bool sendEdits = false;           // without the option, the state's value stands
+    std::optional<int> sendEdits;     // 0 off, 1 on
     int sampleRate = 48000;
     int blockSize = 512;
     bool dump = false;

@@ -92,8 +92,7 @@ std::vector<std::pair<Steinberg::Vst::ParamID, int>> extraSettingsOf(const Optio
     std::vector<std::pair<Steinberg::Vst::ParamID, int>> settings;
     for (const auto& [id, plain] :
          {std::pair{kSettingMorphCc, o.morphCc}, std::pair{kSettingMorphChannel, o.morphChannel},
-          std::pair{kSettingMorphMode, o.morphMode},
-          std::pair{kSettingSendEdits, o.sendEdits ? std::optional<int>(1) : std::nullopt},
+          std::pair{kSettingMorphMode, o.morphMode}, std::pair{kSettingSendEdits, o.sendEdits},
           std::pair{kSettingDrawbarValues, o.drawbarValues}})
         if (plain)
             settings.emplace_back(id, *plain);
@@ -243,6 +242,8 @@ int renderFile(Options& options, const std::string& bundleDefault,
         return fail(error);
 
     // Claim the output names first, so that an unwritable folder fails before the render.
+    // Pipes and devices are opened only once the inputs are read: a pipe's reader may be the
+    // input's writer, who waits for its bytes to be taken first.
     std::unique_ptr<AtomicFile> outFile, stateFile;
     if (!options.output.empty())
     {
@@ -268,6 +269,8 @@ int renderFile(Options& options, const std::string& bundleDefault,
             !file.readAll(stateBytes, error))
             return fail(error);
     }
+    if ((outFile && !outFile->open(error)) || (stateFile && !stateFile->open(error)))
+        return fail(error);
 
     const auto settings = settingsOf(options);
     const auto extraSettings = extraSettingsOf(options);
