@@ -492,7 +492,12 @@ std::string usageText(const std::string& bundleDefault)
            "      --save-state FILE  save the processor state after the render\n"
            "  -h, --help             show this text\n"
            "\n"
-           "Settings given as options apply after --state. A summary goes to standard error.\n";
+           "Settings given as options apply after --state. A summary goes to standard error.\n"
+           "\n"
+           "An output file (-o, --save-state) appears when complete, with the mode and, where\n"
+           "allowed, the owner of the file it replaces. A hard-linked output is replaced by a\n"
+           "new file: its other names keep the old contents. A pipe or device is written in\n"
+           "place, once the input and the state are read.\n";
 }
 
 } // namespace vxm::barvox::render

@@ -239,6 +239,8 @@ int renderFile(Options& options, const std::string& bundleDefault,
         return fail(error);
 
     // Claim the output names first, so that an unwritable folder fails before the render.
+    // Pipes and devices are opened only once the inputs are read: a pipe's reader may be the
+    // input's writer, who waits for its bytes to be taken first.
     std::unique_ptr<AtomicFile> outFile, stateFile;
     if (!options.output.empty())
     {
@@ -264,6 +266,8 @@ int renderFile(Options& options, const std::string& bundleDefault,
             !file.readAll(stateBytes, error))
             return fail(error);
     }
+    if ((outFile && !outFile->open(error)) || (stateFile && !stateFile->open(error)))
+        return fail(error);
 
     const auto settings = settingsOf(options);
     const auto extraSettings = extraSettingsOf(options);
