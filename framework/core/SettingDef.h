@@ -18,7 +18,8 @@ enum class SettingKind : uint8_t
 {
     Number,
     Choice,     // one SettingChoice per value, from minValue up
-    Controller, // a MIDI controller number; 120..127 are channel mode messages and never match
+    Controller, // a MIDI controller number; 120..127 are channel mode messages and never match;
+                // a range from -1 has -1 for "none of its own"
 };
 
 // One value of a choice: the name the editor shows and the word a command line takes.
@@ -114,7 +115,7 @@ constexpr bool isSettingValid(const SettingDef& def)
                 return false;
         }
     }
-    return def.kind != SettingKind::Controller || (def.minValue >= 0 && def.maxValue <= 127);
+    return def.kind != SettingKind::Controller || (def.minValue >= -1 && def.maxValue <= 127);
 }
 
 // A whole table as the processor and the controller take it: every row valid, no id twice, no

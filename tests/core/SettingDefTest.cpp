@@ -103,7 +103,8 @@ TEST(SettingRules, aChoiceNamesEveryValueAndATableHoldsEachIdOnceWithinTheCap)
         {{143, "Toggle", 0, 1, 0, SettingKind::Choice, noWord}, false},
         {{140, "CC", 0, 127, 1, SettingKind::Controller}, true},
         {{140, "CC", 0, 128, 1, SettingKind::Controller}, false},
-        {{140, "CC", -1, 127, 1, SettingKind::Controller}, false},
+        {{140, "CC", -1, 127, 1, SettingKind::Controller}, true},
+        {{140, "CC", -2, 127, 1, SettingKind::Controller}, false},
     };
     for (const auto& c : rows)
         EXPECT_EQ(isSettingValid(c.def), c.valid) << c.def.title << " " << c.def.maxValue;

@@ -96,15 +96,17 @@ std::vector<std::pair<Steinberg::Vst::ParamID, int>> extraSettingsOf(const Optio
     return settings;
 }
 
-// Drawbar controllers leave on MIDI channel 1 on the nine numbers from "First drawbar CC", none
-// on a channel mode message; incoming ones there are caught, and a morph controller among them is
-// used up and never sent, so every such output controller is the engine's.
-size_t countDrawbarControllers(const std::vector<ChannelMessage>& events, int firstCc)
+// Drawbar controllers leave on the organ channel on the nine numbers from "First drawbar CC",
+// none on a channel mode message; incoming ones there are caught (unless a hardware drawbar
+// controller's are set, and then those pass on, which counts them too), and a morph controller
+// among them is used up and never sent, so such output controllers are the engine's.
+size_t countDrawbarControllers(const std::vector<ChannelMessage>& events, int firstCc,
+                               int organChannel)
 {
     size_t n = 0;
     for (const ChannelMessage& e : events)
     {
-        if (e.bytes[0] != 0xB0)
+        if (e.bytes[0] != (0xB0 | (organChannel - 1)))
             continue;
         const int cc = e.bytes[1];
         n += cc >= firstCc && cc < firstCc + kDrawbars && !mfk::isChannelModeController(cc);
@@ -331,16 +333,18 @@ bool writeResults(Job& job, const Renderer& renderer, PluginHost& host, std::str
 }
 
 // What went in and out, what was left out and lost, and how long it took, on standard error.
-void printSummary(const Job& job, const Renderer& renderer, int firstCc, double took)
+void printSummary(const Job& job, const Renderer& renderer, int firstCc, int organChannel,
+                  double took)
 {
     const Options& options = job.options;
     const MidiSong& song = job.song;
     const RenderStats& s = renderer.stats();
     const std::string lost =
         s.lost() > 0 ? ", " + std::to_string(s.lost()) + " lost (see the warnings)" : std::string();
-    std::fprintf(
-        stderr, "barvox-render: %zu events in, %zu events out, %zu drawbar controllers sent%s\n",
-        s.eventsIn, s.eventsOut, countDrawbarControllers(renderer.output(), firstCc), lost.c_str());
+    std::fprintf(stderr,
+                 "barvox-render: %zu events in, %zu events out, %zu drawbar controllers sent%s\n",
+                 s.eventsIn, s.eventsOut,
+                 countDrawbarControllers(renderer.output(), firstCc, organChannel), lost.c_str());
     if (!job.fellBackFrom.empty())
         std::fprintf(stderr,
                      "barvox-render: used the installed bundle %s (the build's %s is gone)\n",
@@ -427,7 +431,7 @@ int renderFile(Options& options, const std::string& bundleDefault,
     // The controller's parameters hold normalized values only; the table gives the plain one.
     const int firstCc =
         mfk::plainFromNormalized(*findParam(kParamFirstCc), host.controllerValue(kParamFirstCc));
-    printSummary(job, renderer, firstCc,
+    printSummary(job, renderer, firstCc, host.processorSetting(kSettingOrganChannel),
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return 0;
 }
