@@ -1,6 +1,6 @@
 // The product controller's start-up cost: initialize with its 2116 parameters, and the restore
 // of a product processor state.
-#include "framework/processor/ProcessorState.h"
+#include "framework/core/ProcessorState.h"
 #include "product/BarvoxController.h"
 #include "product/BarvoxParams.h"
 

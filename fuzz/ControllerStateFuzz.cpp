@@ -2,7 +2,7 @@
 // half-way. The processor reads the same bytes, and the two must end up agreeing, the settings
 // outside the host parameters included.
 #include "FuzzSupport.h"
-#include "framework/processor/ProcessorState.h"
+#include "framework/core/ProcessorState.h"
 #include "product/BarvoxController.h"
 #include "product/BarvoxParams.h"
 #include "product/BarvoxProcessor.h"

@@ -1,7 +1,7 @@
 // Writes the seed corpora of the fuzz targets, one folder per target below the given folder.
 // Each seed is a small well-formed input (or a near miss) that reaches a target's main paths.
 #include "framework/core/MidiIds.h"
-#include "framework/processor/ProcessorState.h"
+#include "framework/core/ProcessorState.h"
 #include "host/HostKit.h"
 #include "product/BarvoxParams.h"
 

@@ -74,17 +74,15 @@ std::vector<std::string> canonical(const Options& o)
     }
     if (!o.presetName.empty())
         args.push_back("--preset=" + o.presetName);
-    if (o.morphCc)
-        args.push_back("--morph-cc=" + std::to_string(*o.morphCc));
-    if (o.morphChannel)
-        args.push_back("--morph-channel=" + std::to_string(*o.morphChannel));
-    if (o.morphMode)
-        args.push_back(std::string("--morph-mode=") + (*o.morphMode ? "switch" : "crossfade"));
-    if (o.sendEdits)
-        args.push_back("--send-edits");
-    if (o.drawbarValues)
-        args.push_back(std::string("--drawbar-values=") +
-                       (*o.drawbarValues ? "inverted" : "normal"));
+    for (size_t k = 0; k < o.settings.size(); ++k)
+    {
+        if (!o.settings[k])
+            continue;
+        const mfk::SettingDef& row = vxm::barvox::kSettings[k];
+        const mfk::SettingChoice* choice = mfk::settingChoice(row, *o.settings[k]);
+        args.push_back(std::string("--") + row.option + "=" +
+                       (choice ? std::string(choice->word) : std::to_string(*o.settings[k])));
+    }
     args.push_back("--rate=" + std::to_string(o.sampleRate));
     args.push_back("--block=" + std::to_string(o.blockSize));
     return args;
@@ -97,9 +95,7 @@ bool same(const Options& a, const Options& b)
            a.manualA == b.manualA && a.manualB == b.manualB && a.firstCc == b.firstCc &&
            a.rangeStarts == b.rangeStarts && a.presetName == b.presetName &&
            a.sampleRate == b.sampleRate && a.blockSize == b.blockSize && a.dump == b.dump &&
-           a.help == b.help && a.morphCc == b.morphCc && a.morphChannel == b.morphChannel &&
-           a.morphMode == b.morphMode && a.sendEdits == b.sendEdits &&
-           a.drawbarValues == b.drawbarValues;
+           a.help == b.help && a.settings == b.settings;
 }
 
 } // namespace
@@ -128,13 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (options.rangeStarts)
         for (int v : *options.rangeStarts)
             FUZZ_CHECK(v >= 1 && v <= 127);
-    if (options.morphCc)
-        FUZZ_CHECK(*options.morphCc >= 0 && *options.morphCc <= 127);
-    if (options.morphChannel)
-        FUZZ_CHECK(*options.morphChannel >= 1 && *options.morphChannel <= 16);
-    for (const auto* choice : {&options.morphMode, &options.drawbarValues})
-        if (*choice)
-            FUZZ_CHECK(**choice == 0 || **choice == 1);
+    for (size_t k = 0; k < options.settings.size(); ++k)
+        if (options.settings[k])
+            FUZZ_CHECK(mfk::isSettingValueUsable(vxm::barvox::kSettings[k], *options.settings[k]));
 
     // Parsed, written back and parsed again: the same options.
     Options again;

@@ -17,7 +17,8 @@ namespace
 {
 
 constexpr int32_t kMaxCc = 127;
-constexpr int32_t kFirstModeMessage = 120; // 120..127 are channel mode messages, never learned
+// A morph key no event has: the kind field holds no MIDI kind.
+constexpr uint32_t kNoMorph = 0xFFu << 8;
 constexpr BarvoxProcessor::Positions kDefaultA = {8, 8, 8, 0, 0, 0, 0, 0, 0};
 constexpr BarvoxProcessor::Positions kDefaultB = {8, 8, 8, 8, 8, 8, 8, 8, 8};
 constexpr BarvoxProcessor::Thresholds kDefaultRangeStarts = {1, 16, 32, 48, 64, 80, 96, 112};
@@ -31,8 +32,8 @@ BarvoxProcessor::BarvoxProcessor() noexcept
       rangeStartsRaw(kDefaultRangeStarts), rangeStarts(sanitizeRangeStarts(kDefaultRangeStarts)),
       lastSent(kNoneSent), inPositions(kNone), ccValues{}, sendable(0), positionsAt{},
       stalePositions(kAllColumns), rebuiltInBlock(0), morphCc(1), morphChannel(0),
-      morphKey(0), weightOf{}, sendEdits(false), invertedValues(false), lastMorph(0),
-      sendingOpen(false)
+      morphKey(0), weightOf{}, switchMode(false), sendEdits(false), invertedValues(false), lastMorph(0),
+      sendingOpen(false), sendPending(false), pendingOffset(0)
 {
     registerParams(kParams.data(), kParams.size());
     registerSettings(kSettings.data(), kSettings.size());
@@ -81,14 +82,20 @@ void BarvoxProcessor::applySetting(Vst::ParamID id, int32_t plain) noexcept
     switch (id)
     {
     case kSettingMorphCc:
+        if (plain == morphCc)
+            return;
         morphCc = plain;
         updateSendable();
         break;
     case kSettingMorphChannel:
+        if (plain - 1 == morphChannel)
+            return;
         morphChannel = static_cast<uint8_t>(plain - 1);
         updateSendable();
         break;
     case kSettingMorphMode:
+        if ((plain == kMorphSwitch) == switchMode)
+            return;
         updateWeights(plain == kMorphSwitch);
         stalePositions = kAllColumns;
         break;
@@ -96,18 +103,25 @@ void BarvoxProcessor::applySetting(Vst::ParamID id, int32_t plain) noexcept
         sendEdits = plain != 0;
         break;
     case kSettingDrawbarValues:
+        if ((plain == kDrawbarValuesInverted) == invertedValues)
+            return;
+        // The organ holds values of the other direction, and a caught value means another
+        // position now.
         invertedValues = plain == kDrawbarValuesInverted;
         updateCcValues();
+        forgetSent();
+        forgetCaught();
         break;
     default:
         break;
     }
 }
 
-void BarvoxProcessor::updateWeights(bool switchMode) noexcept
+void BarvoxProcessor::updateWeights(bool switchTo) noexcept
 {
+    switchMode = switchTo;
     for (size_t w = 0; w < weightOf.size(); ++w)
-        weightOf[w] = static_cast<uint8_t>(switchMode ? (w < 64 ? 0 : 127) : w);
+        weightOf[w] = static_cast<uint8_t>(switchTo ? (w < 64 ? 0 : 127) : w);
 }
 
 void BarvoxProcessor::updateCcValues() noexcept
@@ -121,39 +135,59 @@ void BarvoxProcessor::updateCcValues() noexcept
             v = kMaxCc - v;
 }
 
-// A drawbar on the morph controller would morph instead of being played.
+// A drawbar on the morph controller would morph instead of being played, and one on a channel
+// mode message would switch the organ's notes or modes off. A channel mode message never morphs.
 void BarvoxProcessor::updateSendable() noexcept
 {
-    morphKey = eventKey(morphChannel, MidiKind::ControlChange, static_cast<uint16_t>(morphCc));
+    morphKey = mfk::isChannelModeController(morphCc)
+                   ? kNoMorph
+                   : eventKey(morphChannel, MidiKind::ControlChange,
+                              static_cast<uint16_t>(morphCc));
     sendable = 0;
     for (int i = 0; i < kDrawbars; ++i)
     {
         const int32_t cc = firstCc + i;
-        if (cc <= kMaxCc && !(morphChannel == 0 && cc == morphCc))
+        if (cc < mfk::kFirstChannelModeController && !(morphChannel == 0 && cc == morphCc))
             sendable |= PackedPositions{0xF} << (4 * i);
     }
 }
 
 void BarvoxProcessor::resetOutputs() noexcept
 {
-    lastSent = kNoneSent;
+    forgetSent();
+    forgetCaught();
+}
+
+void BarvoxProcessor::forgetCaught() noexcept
+{
     inPositions = kNone;
     for (int i = 0; i < kDrawbars; ++i)
         publishIn(i);
 }
 
+void BarvoxProcessor::transportStarted() noexcept
+{
+    if (sendEdits)
+        forgetSent();
+}
+
 // The morph message first: one compare of channel, kind and controller together.
 inline void BarvoxProcessor::handleEvent(mfk::EventQueues& events, const MidiEvent& event) noexcept
 {
-    if (eventKey(event.channel, event.kind, event.data1) == morphKey)
+    const bool morphs = eventKey(event.channel, event.kind, event.data1) == morphKey;
+    // Edits go out before what follows them; a morph message at their offset sends them itself.
+    if (sendPending && !(morphs && event.sampleOffset == pendingOffset))
+        flushEdits();
+    if (morphs)
     {
+        sendPending = false;
         crossfade(event.sampleOffset, event.data2);
         return;
     }
     const int32_t cc = event.data1;
     const int32_t index = cc - firstCc;
     if (event.kind == MidiKind::ControlChange && event.channel == 0 && index >= 0 &&
-        index < kDrawbars && cc <= kMaxCc)
+        index < kDrawbars && cc < mfk::kFirstChannelModeController)
         catchDrawbar(index, event.data2);
     else
         events.pushOutput(event);
@@ -164,11 +198,9 @@ void BarvoxProcessor::processEvents(mfk::EventQueues& events) noexcept
 {
     rebuiltInBlock = 0;
     bool learning = learn.armed();
-    if (sendEdits)
-    {
-        sendingOpen = true;
-        crossfade(0, lastMorph); // what moved since the last block: a reset, a state, an edit
-    }
+    sendingOpen = sendEdits;
+    if (sendingOpen)
+        editAt(0); // what moved since the last block: a reset, a state, a setting, an edit
     MidiEvent event;
     // While learning, each controller message may end it; the loop without that check is the
     // one nearly every block runs.
@@ -183,21 +215,46 @@ void BarvoxProcessor::processEvents(mfk::EventQueues& events) noexcept
     }
     while (events.nextEvent(event))
         handleEvent(events, event);
+    flushEdits(); // the changes after the last event
     sendingOpen = false;
 }
 
 void BarvoxProcessor::onParam(Vst::ParamID id, double value, int32 offset)
 {
+    settleEditsBefore(offset);
     PluginBase::onParam(id, value, offset);
-    if (sendingOpen)
-        crossfade(offset, lastMorph);
+    editAt(offset);
 }
 
 void BarvoxProcessor::onSetting(Vst::ParamID id, double value, int32 offset)
 {
+    settleEditsBefore(offset);
     PluginBase::onSetting(id, value, offset);
-    if (sendingOpen)
-        crossfade(offset, lastMorph);
+    editAt(offset);
+}
+
+// The earlier offset's edits go out as they were, before this change applies.
+void BarvoxProcessor::settleEditsBefore(int32_t offset) noexcept
+{
+    if (sendPending && offset != pendingOffset)
+        flushEdits();
+}
+
+void BarvoxProcessor::editAt(int32_t offset) noexcept
+{
+    if (!sendingOpen)
+        return;
+    settleEditsBefore(offset);
+    sendPending = true;
+    pendingOffset = offset;
+}
+
+void BarvoxProcessor::flushEdits() noexcept
+{
+    if (!sendPending)
+        return;
+    sendPending = false;
+    crossfade(pendingOffset, lastMorph);
 }
 
 // Any controller message but a drawbar controller and the channel mode messages.
@@ -205,17 +262,17 @@ bool BarvoxProcessor::learns(int32_t cc, uint8_t channel) const noexcept
 {
     const bool morphs = cc == morphCc && channel == morphChannel;
     const bool drawbar = channel == 0 && cc - firstCc >= 0 && cc - firstCc < kDrawbars;
-    return cc < kFirstModeMessage && (morphs || !drawbar);
+    return !mfk::isChannelModeController(cc) && (morphs || !drawbar);
 }
 
 void BarvoxProcessor::learnFrom(int32_t cc, uint8_t channel) noexcept
 {
     if (!learn.finish(cc, channel + 1))
         return; // cancelled since the block began
+    // What was sent and caught stays true: only the controller that morphs is another.
     morphCc = cc;
     morphChannel = channel;
     updateSendable();
-    resetOutputs();
     // The state saved from now on holds it; the controller hears of it when it asks.
     settings.storeById(kSettingMorphCc, cc);
     settings.storeById(kSettingMorphChannel, channel + 1);

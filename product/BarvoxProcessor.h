@@ -27,12 +27,16 @@ public:
 
     // Hooks called by the framework.
     void applyParam(Steinberg::Vst::ParamID id, double value) noexcept;
+    // A setting forgets what was sent only where the organ needs the values again, and what was
+    // caught only where its meaning changed; its old value again changes nothing.
     void applySetting(Steinberg::Vst::ParamID id, int32_t plain) noexcept;
     void resetOutputs() noexcept;
+    // With "Send edits at once", playback from a stop sends the whole registration again.
+    void transportStarted() noexcept;
     void processEvents(mfk::EventQueues& events) noexcept;
 
     // With "Send edits at once" the values delivered inside the event stage send what they move
-    // at their own offset.
+    // at their own offset, once all the changes at that offset are in.
     void onParam(Steinberg::Vst::ParamID id, double value, Steinberg::int32 offset) override;
     void onSetting(Steinberg::Vst::ParamID id, double value, Steinberg::int32 offset) override;
 
@@ -56,7 +60,14 @@ private:
     using PackedPositions = uint64_t;
     static constexpr PackedPositions kNoneSent = 0xFFFFFFFFF;
 
-    void updateWeights(bool switchMode) noexcept;
+    void forgetSent() noexcept { lastSent = kNoneSent; }
+    void forgetCaught() noexcept;
+    // "Send edits at once": a change at offset; what it moves goes out once the changes at that
+    // offset are all applied, or with a morph message there.
+    void editAt(int32_t offset) noexcept;
+    void settleEditsBefore(int32_t offset) noexcept;
+    void flushEdits() noexcept;
+    void updateWeights(bool switchTo) noexcept;
     void updateCcValues() noexcept;
     void updateSendable() noexcept;
     void handleEvent(mfk::EventQueues& events, const mfk::MidiEvent& event) noexcept;
@@ -112,10 +123,13 @@ private:
     // Manual B's weight 0..127 at each morph value: the value itself, or in switch mode 0 up to
     // 63 and 127 from 64; a table, so that the mode costs nothing where positions are made.
     std::array<uint8_t, 128> weightOf;
+    bool switchMode;
     bool sendEdits;
     bool invertedValues;
-    int32_t lastMorph; // the last morph value, 0 before the first
-    bool sendingOpen;  // inside the event stage with "Send edits at once" on
+    int32_t lastMorph;     // the last morph value, 0 before the first
+    bool sendingOpen;      // inside the event stage with "Send edits at once" on
+    bool sendPending;      // edits at pendingOffset not sent yet
+    int32_t pendingOffset;
     MorphLearn learn;
 };
 

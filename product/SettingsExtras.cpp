@@ -35,6 +35,7 @@ constexpr double kChoicePitch = 50;
 constexpr double kMorphTop = 246;
 constexpr const char* kLearnLabel = "Learn";
 constexpr const char* kListeningLabel = "Listening\u2026";
+constexpr const char* kChannelModeText = "Channel mode: unused";
 
 mfk::gui::VectorLabel* heading(SettingsExtras::Frame& f, const CRect& r, const char* text)
 {
@@ -63,31 +64,27 @@ void SettingsExtras::build(Frame& f, BarvoxController* c)
         organPresetButtons[k] = button;
     }
 
-    struct Choice
-    {
-        uint32_t id;
-        const char* title;
-        std::array<const char*, 2> names;
-        std::array<VectorActionButton*, 2>* buttons;
-    };
-    const Choice choices[] = {
-        {kSettingMorphMode, "Morph mode", kMorphModeNames, &modeButtons},
-        {kSettingSendEdits, "Send edits at once", {"Off", "On"}, &sendEditsButtons},
-        {kSettingDrawbarValues, "Drawbar values", kDrawbarValuesNames, &drawbarValuesButtons},
+    // Title and value names from the setting's row; one button per value.
+    const std::pair<uint32_t, std::array<VectorActionButton*, 2>*> choices[] = {
+        {kSettingMorphMode, &modeButtons},
+        {kSettingSendEdits, &sendEditsButtons},
+        {kSettingDrawbarValues, &drawbarValuesButtons},
     };
     const double half = (kChoiceRight - kChoiceLeft - kChoiceGap) / 2;
     for (size_t n = 0; n < std::size(choices); ++n)
     {
+        const auto [id, buttons] = choices[n];
+        const mfk::SettingDef& row = *findSettingRow(id);
         const double top = kFirstChoiceTop + kChoicePitch * static_cast<double>(n);
-        heading(f, CRect(kChoiceLeft, top, kChoiceRight, top + 14), choices[n].title);
+        heading(f, CRect(kChoiceLeft, top, kChoiceRight, top + 14), row.title);
         for (int v = 0; v < 2; ++v)
         {
             const double left = kChoiceLeft + v * (half + kChoiceGap);
             auto* button = f.add<VectorActionButton>(
                 CRect(left, top + 16, left + half, top + 16 + kRowHeight));
-            button->setLabel(choices[n].names[v]);
-            f.bindSettingChoice(button, choices[n].id, v);
-            (*choices[n].buttons)[v] = button;
+            button->setLabel(mfk::settingChoice(row, row.minValue + v)->name);
+            f.bindSettingChoice(button, id, row.minValue + v);
+            (*buttons)[v] = button;
         }
     }
 
@@ -144,9 +141,15 @@ void SettingsExtras::showMorphController()
     if (learn->getLabel() != label)
         learn->setLabel(label);
     mfk::gui::showChosen(learn, listening);
-    // The conventional name of the controller, when it has one.
-    const char* name = mfk::standardControllerName(controller->getSetting(kSettingMorphCc));
+    // The conventional name of the controller, when it has one; a channel mode message, which a
+    // stored state may hold, is marked as never morphing.
+    const int32_t cc = controller->getSetting(kSettingMorphCc);
+    const bool channelMode = mfk::isChannelModeController(cc);
+    const char* name = channelMode ? kChannelModeText : mfk::standardControllerName(cc);
     morphCcName->setText(name ? name : "");
+    const VSTGUI::CColor colour = channelMode ? Theme::orange : Theme::textDim;
+    if (morphCcName->getTextColour() != colour)
+        morphCcName->setColour(colour);
 }
 
 void SettingsExtras::applyOrganPreset(size_t k)

@@ -4,7 +4,7 @@
 #include "framework/core/EditMessage.h"
 #include "framework/core/ParamText.h"
 #include "framework/core/ProcessExit.h"
-#include "framework/processor/ProcessorState.h"
+#include "framework/core/ProcessorState.h"
 
 #include "pluginterfaces/vst/ivstmessage.h"
 
@@ -197,21 +197,14 @@ tresult PLUGIN_API ControllerBase::setComponentState(IBStream* state)
         const StateReadResult read = readState(state, entries.data(), entries.size());
         if (!read.valid)
             return kResultFalse;
-        bool applied = false;
-        for (size_t k = 0; k < read.count; ++k)
-        {
-            if (appliesStateEntry(entries[k].id, entries[k].value))
-            {
-                setParamNormalized(entries[k].id, entries[k].value);
-                applied = true;
-            }
-            else if (settings.accepts(entries[k]))
-            {
-                applied = true;
-            }
-        }
-        if (applied)
-            settings.restore(entries.data(), read.count);
+        applyStateEntries(entries.data(), read.count, settings,
+                          [this](const StateEntry& entry)
+                          {
+                              if (!appliesStateEntry(entry.id, entry.value))
+                                  return false;
+                              setParamNormalized(entry.id, entry.value);
+                              return true;
+                          });
         return kResultOk;
     }
     catch (const std::bad_alloc&)

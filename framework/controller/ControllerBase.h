@@ -7,8 +7,8 @@
 #include "framework/core/ModuleHandle.h"
 #include "framework/core/ParamDef.h"
 #include "framework/core/SettingDef.h"
+#include "framework/core/SettingStore.h"
 #include "framework/gui/Toolkit.h"
-#include "framework/processor/SettingStore.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"

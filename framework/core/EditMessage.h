@@ -26,4 +26,14 @@ inline bool writeParamEdit(Steinberg::Vst::IMessage& message, uint32_t id, doubl
     return true;
 }
 
+struct ParamEdit
+{
+    uint32_t id;
+    double value;
+};
+
+// Reads a parameter edit message; false for another message or a malformed one (missing
+// attributes, an id outside 32 bits, a value outside 0..1 or NaN).
+bool readParamEdit(Steinberg::Vst::IMessage* message, ParamEdit& edit);
+
 } // namespace mfk

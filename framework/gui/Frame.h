@@ -120,17 +120,26 @@ template <class T> struct Frame
     }
 
     // Binds control to the controller's setting id instead of a parameter: a number field
-    // takes the setting's range, another toolkit control its steps; the control shows the
-    // setting's normalized value (followed by the poll), and each change the user makes is
-    // one setSetting. Nothing reaches the host's edit calls. Ignored for an id that is no
-    // setting.
+    // takes the setting's range (a controller's without the channel mode messages, which it
+    // shows when a state holds one but never takes from the user), another toolkit control its
+    // steps; the control shows the setting's normalized value (followed by the poll), and each
+    // change the user makes is one setSetting. Nothing reaches the host's edit calls. Ignored
+    // for an id that is no setting.
     void bindSetting(VSTGUI::CControl* control, uint32_t id)
     {
         const SettingDef* def = control ? controller->findSetting(id) : nullptr;
         if (!def)
             return;
         if (auto* field = dynamic_cast<VectorNumberField*>(control))
+        {
             field->setRange(def->minValue, def->maxValue);
+            if (def->kind == SettingKind::Controller)
+                field->setValueFilter(
+                    [](int v) {
+                        return v >= kFirstChannelModeController ? kFirstChannelModeController - 1
+                                                                : v;
+                    });
+        }
         else if (auto* vector = dynamic_cast<VectorControlBase*>(control))
             vector->setStepCount(settingSteps(*def));
         control->setValue(static_cast<float>(settingNormalized(*def, controller->getSetting(id))));

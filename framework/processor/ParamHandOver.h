@@ -5,8 +5,6 @@
 
 #include "framework/processor/EventQueues.h"
 
-#include "pluginterfaces/vst/ivstmessage.h"
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -35,15 +33,5 @@ public:
 private:
     std::atomic<uint64_t> pending{0};
 };
-
-struct ParamEdit
-{
-    uint32_t id;
-    double value;
-};
-
-// Reads a parameter edit message; false for another message or a malformed one (missing
-// attributes, an id outside 32 bits, a value outside 0..1 or NaN).
-bool readParamEdit(Steinberg::Vst::IMessage* message, ParamEdit& edit);
 
 } // namespace mfk

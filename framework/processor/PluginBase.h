@@ -1,11 +1,13 @@
 // The process cycle over a product processor T, and the dispatcher that hands parameter values
-// to it. T hides the hooks it needs: applyParam, applySetting, resetOutputs, processEvents.
+// to it. T hides the hooks it needs: applyParam, applySetting, resetOutputs, transportStarted,
+// processEvents.
 #pragma once
 
 #include "framework/processor/IParamDispatcher.h"
 #include "framework/processor/PluginBaseCommon.h"
 
 #include "pluginterfaces/base/funknown.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
 
 #include <new>
 
@@ -60,11 +62,13 @@ public:
     }
 
     // Hooks with working defaults: no engine state, every event passes through. A setting
-    // arrives as its plain value at the start of a block, and like a Setting parameter it then
-    // resets the outputs.
+    // arrives as its plain value at the start of a block (also when it was edited to the value
+    // it has); what it makes the product forget is the product's choice. transportStarted runs
+    // at the start of the first block in which the host's transport plays after a stop.
     void applyParam(Steinberg::Vst::ParamID, double) noexcept {}
     void applySetting(Steinberg::Vst::ParamID, int32_t) noexcept {}
     void resetOutputs() noexcept {}
+    void transportStarted() noexcept {}
     void processEvents(EventQueues& events)
     {
         MidiEvent event;
@@ -84,6 +88,8 @@ protected:
 
 private:
     T& product() noexcept { return static_cast<T&>(*this); }
+
+    bool transportPlaying = false;
 
     void store(Steinberg::Vst::ParamID id, double value) noexcept
     {
@@ -120,13 +126,23 @@ private:
             deliverStored(k);
     }
 
-    // The settings changed since the last block, in row order; the outputs reset once after them.
+    // The settings changed since the last block, in row order.
     void deliverSettings(uint32_t pending)
     {
         for (size_t k = 0; k < settings.count() && pending; ++k, pending >>= 1)
             if (pending & 1)
                 product().applySetting(settings.row(k).id, settings.value(k));
-        product().resetOutputs();
+    }
+
+    // The host's transport from stopped to playing; a host without a process context never
+    // plays.
+    void followTransport(const Steinberg::Vst::ProcessContext* context)
+    {
+        const bool playing =
+            context && (context->state & Steinberg::Vst::ProcessContext::kPlaying) != 0;
+        if (playing && !transportPlaying)
+            product().transportStarted();
+        transportPlaying = playing;
     }
 
     // The values handed over by message since the last block, in list order.
@@ -162,6 +178,7 @@ Steinberg::tresult PLUGIN_API PluginBase<T>::process(Steinberg::Vst::ProcessData
             deliverHandedOver(pending);
         if (const uint32_t pending = settings.take())
             deliverSettings(pending);
+        followTransport(data.processContext);
         if (data.numSamples <= 0)
         {
             queues.runSampleless(data, inputParams, inputParamCount, this);

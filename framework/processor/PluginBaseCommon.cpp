@@ -1,7 +1,8 @@
 #include "framework/processor/PluginBaseCommon.h"
 
+#include "framework/core/EditMessage.h"
 #include "framework/core/MidiIds.h"
-#include "framework/processor/ProcessorState.h"
+#include "framework/core/ProcessorState.h"
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
@@ -131,25 +132,18 @@ tresult PLUGIN_API PluginBaseCommon::setState(IBStream* stream)
         const StateReadResult read = readState(stream, entries, kStateApplyLimit);
         if (!read.valid)
             return kResultFalse;
-        bool applied = false;
-        for (size_t e = 0; e < read.count; ++e)
-        {
-            const int k = inputIndex(entries[e].id);
-            const double value = entries[e].value;
-            if (k >= 0 && value >= 0 && value <= 1)
-            {
-                currentValues[k].store(value, std::memory_order_relaxed);
-                applied = true;
-            }
-            else if (settings.accepts(entries[e]))
-            {
-                applied = true;
-            }
-        }
-        // A state that applies nothing changes nothing, its settings included.
+        const bool applied =
+            applyStateEntries(entries, read.count, settings,
+                              [this](const StateEntry& entry)
+                              {
+                                  const int k = inputIndex(entry.id);
+                                  if (k < 0 || !(entry.value >= 0 && entry.value <= 1))
+                                      return false;
+                                  currentValues[k].store(entry.value, std::memory_order_relaxed);
+                                  return true;
+                              });
         if (applied)
         {
-            settings.restore(entries, read.count);
             settings.postAll();
             valuesChanged.store(true, std::memory_order_release);
         }

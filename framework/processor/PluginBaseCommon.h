@@ -3,10 +3,10 @@
 #pragma once
 
 #include "framework/core/ParamDef.h"
+#include "framework/core/SettingStore.h"
 #include "framework/processor/EventQueues.h"
 #include "framework/processor/InputParam.h"
 #include "framework/processor/ParamHandOver.h"
-#include "framework/processor/SettingStore.h"
 
 #include "public.sdk/source/vst/vstaudioeffect.h"
 

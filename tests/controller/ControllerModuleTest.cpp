@@ -1,6 +1,6 @@
 // Processor and controller of the built bundle together, driven the way a host drives them.
 #include "framework/core/EditMessage.h"
-#include "framework/processor/ProcessorState.h"
+#include "framework/core/ProcessorState.h"
 #include "host/HostKit.h"
 #include "product/BarvoxIds.h"
 #include "product/BarvoxParams.h"

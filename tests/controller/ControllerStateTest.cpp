@@ -1,7 +1,7 @@
 #include "ControllerTestSupport.h"
 
+#include "framework/core/ProcessorState.h"
 #include "framework/processor/PluginBaseCommon.h"
-#include "framework/processor/ProcessorState.h"
 #include "product/BarvoxController.h"
 #include "product/BarvoxParams.h"
 

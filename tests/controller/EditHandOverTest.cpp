@@ -3,7 +3,7 @@
 #include "BarvoxPair.h"
 
 #include "framework/core/EditMessage.h"
-#include "framework/processor/ProcessorState.h"
+#include "framework/core/ProcessorState.h"
 #include "processor/ProcessorHarness.h"
 #include "product/BarvoxController.h"
 #include "product/BarvoxParams.h"

@@ -2,7 +2,7 @@
 // what is learned, what is not, cancelling, and the answers the controller gets.
 #include "BarvoxPair.h"
 
-#include "framework/processor/ProcessorState.h"
+#include "framework/core/ProcessorState.h"
 #include "processor/ProcessorHarness.h"
 #include "product/BarvoxController.h"
 #include "product/BarvoxSettings.h"
@@ -53,6 +53,10 @@ TEST(LearnRoad, the_next_controller_that_is_no_drawbar_becomes_the_morph_control
         expected.push_back(cc(30, 0, number, 127));
     expected.push_back(cc(40, 0, 1, 64));
     EXPECT_EQ(pair.processor.outputs(), expected);
+    // What was caught before the learn stays: only the controller that morphs is another.
+    EXPECT_EQ(pair.processor.block.outParams.getParameterCount(), 1);
+    EXPECT_EQ(pointsOf(pair.processor.block.outParams, kParamIn + 3),
+              (std::vector<std::pair<int32, double>>{{0, 7.0 / 9}}));
 
     EXPECT_TRUE(pair.c().isLearning()) << "the controller does not see the input";
     EXPECT_EQ(pair.morphSetting(), std::make_pair(1, 1));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 using namespace mfk;
 using namespace vxm::barvox;
@@ -82,4 +83,54 @@ TEST(SettingRules, everyProductSettingIsValidAndNoneSharesAParameterId)
         EXPECT_TRUE(isSettingValid(s)) << s.id;
         EXPECT_EQ(findParam(s.id), nullptr) << s.id;
     }
+}
+
+TEST(SettingRules, aChoiceNamesEveryValueAndATableHoldsEachIdOnceWithinTheCap)
+{
+    using Choices = std::array<SettingChoice, kMaxChoices>;
+    constexpr Choices two = {{{"Off", "off"}, {"On", "on"}}};
+    constexpr Choices unnamed = {{{"Off", "off"}, {"", "on"}}};
+    constexpr Choices noWord = {{{"Off", "off"}, {"On", nullptr}}};
+    const struct
+    {
+        SettingDef def;
+        bool valid;
+    } rows[] = {
+        {{143, "Toggle", 0, 1, 0, SettingKind::Choice, two}, true},
+        {{143, "Toggle", 0, 1, 0, SettingKind::Choice, {}}, false},
+        {{143, "Five", 0, 4, 0, SettingKind::Choice, two}, false},
+        {{143, "Toggle", 0, 1, 0, SettingKind::Choice, unnamed}, false},
+        {{143, "Toggle", 0, 1, 0, SettingKind::Choice, noWord}, false},
+        {{140, "CC", 0, 127, 1, SettingKind::Controller}, true},
+        {{140, "CC", 0, 128, 1, SettingKind::Controller}, false},
+        {{140, "CC", -1, 127, 1, SettingKind::Controller}, false},
+    };
+    for (const auto& c : rows)
+        EXPECT_EQ(isSettingValid(c.def), c.valid) << c.def.title << " " << c.def.maxValue;
+    EXPECT_STREQ(settingChoice(rows[0].def, 1)->word, "on");
+    EXPECT_EQ(settingChoice(rows[0].def, 2), nullptr);
+    EXPECT_EQ(settingChoice(kChannel, 1), nullptr);
+
+    const SettingDef distinct[] = {kChannel, kController};
+    const SettingDef twice[] = {kChannel, kController, kChannel};
+    const SettingDef broken[] = {kChannel, {0x10000, "X", 0, 1, 0}};
+    EXPECT_TRUE(isSettingTableValid(distinct, 2));
+    EXPECT_FALSE(isSettingTableValid(twice, 3));
+    EXPECT_FALSE(isSettingTableValid(broken, 2));
+    std::vector<SettingDef> many;
+    for (uint32_t id = 200; id < 200 + kMaxSettings + 1; ++id)
+        many.push_back({id, "X", 0, 1, 0});
+    EXPECT_TRUE(isSettingTableValid(many, kMaxSettings));
+    EXPECT_FALSE(isSettingTableValid(many, kMaxSettings + 1));
+}
+
+TEST(SettingRules, aControllerSettingNeverTakesAChannelModeMessage)
+{
+    const SettingDef cc = {140, "Morph CC", 0, 127, 1, SettingKind::Controller};
+    for (int32_t v : {0, 1, 119})
+        EXPECT_TRUE(isSettingValueUsable(cc, v)) << v;
+    for (int32_t v : {120, 123, 127, 128, -1})
+        EXPECT_FALSE(isSettingValueUsable(cc, v)) << v;
+    // A plain number of the same range takes them all.
+    EXPECT_TRUE(isSettingValueUsable({140, "N", 0, 127, 1}, 123));
 }

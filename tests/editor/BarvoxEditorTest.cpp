@@ -769,7 +769,10 @@ TEST(BarvoxEditorSettings, morphAndOrganSettingControlsEditTheSettingsAndNoHostP
         {"send edits at once", kSettingSendEdits, 1, nullptr, 1, true},
         {"127 = in", kSettingDrawbarValues, 1, nullptr, kDrawbarValuesInverted, true},
         {"morph CC 11", kSettingMorphCc, -1, "11", 11, true},
-        {"morph CC held to 127", kSettingMorphCc, -1, "200", 127, true},
+        {"morph CC held to 119, below the channel mode messages", kSettingMorphCc, -1, "200",
+         119, true},
+        {"morph CC 123 is a channel mode message: 119", kSettingMorphCc, -1, "123", 119, true},
+        {"morph CC 119", kSettingMorphCc, -1, "119", 119, true},
         {"morph channel 3", kSettingMorphChannel, -1, "3", 3, true},
         {"morph channel held to 1", kSettingMorphChannel, -1, "0", 1, false},
         {"morph channel held to 16", kSettingMorphChannel, -1, "17", 16, true},
@@ -823,6 +826,18 @@ TEST(BarvoxEditorSettings, morphControllerShowsItsNameAndFollowsChangesFromElsew
     f.controller->setSetting(kSettingMorphCc, 22);
     f.poll();
     EXPECT_EQ(extras.morphCcName->getText(), "") << "22 has no name";
+    EXPECT_EQ(extras.morphCcName->getTextColour(), mfk::gui::Theme::textDim);
+    // A state may hold a channel mode message: shown as it is, and marked.
+    f.controller->setSetting(kSettingMorphCc, 123);
+    f.poll();
+    EXPECT_EQ(extras.morphCc->getIntValue(), 123);
+    EXPECT_EQ(extras.morphCcName->getText(), "Channel mode: unused");
+    EXPECT_EQ(extras.morphCcName->getTextColour(), mfk::gui::Theme::orange);
+    ASSERT_TRUE(f.render("barvox-test-channel-mode"));
+    f.controller->setSetting(kSettingMorphCc, 7);
+    f.poll();
+    EXPECT_EQ(extras.morphCcName->getText(), "Volume (MSB)");
+    EXPECT_EQ(extras.morphCcName->getTextColour(), mfk::gui::Theme::textDim);
 }
 
 // Learn needs the processor: only it sees the input.

@@ -259,13 +259,41 @@ TEST(DrawbarEngine, firstControllerZeroNeverSendsTheWheelController)
     EXPECT_TRUE(h.block.outParams.getParameterCount() == 0);
 }
 
-TEST(DrawbarEngine, drawbarsBeyondController127AreNeverSent)
+// 120..127 are channel mode messages: All Sound Off, Local Control, All Notes Off, the modes.
+TEST(DrawbarEngine, drawbarsOnChannelModeControllersOrBeyond127AreNeitherSentNorCaught)
 {
-    BarvoxHarness h(newBarvox());
-    h.block.inParams.add(kParamFirstCc, 0, norm(kParamFirstCc, 122));
-    wheel(h, 0, 127);
-    h.run();
-    EXPECT_EQ(h.outputs(), drawbars(0, 122, {127, 127, 127, 127, 127, 127}));
+    const struct
+    {
+        int firstCc;
+        std::vector<int> sent;
+    } cases[] = {
+        {111, {111, 112, 113, 114, 115, 116, 117, 118, 119}},
+        {112, {112, 113, 114, 115, 116, 117, 118, 119}},
+        {118, {118, 119}},
+        {119, {119}},
+        {120, {}},
+        {122, {}},
+        {127, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.firstCc);
+        BarvoxHarness h(newBarvox());
+        h.block.inParams.add(kParamFirstCc, 0, norm(kParamFirstCc, c.firstCc));
+        wheel(h, 0, 127);
+        h.run();
+        std::vector<int> sent;
+        for (const OutEvent& e : h.outputs())
+            sent.push_back(e.a);
+        EXPECT_EQ(sent, c.sent);
+        // A channel mode message among the drawbars' numbers passes on instead of being caught.
+        for (uint32 mode : {120u, 123u, 127u})
+            h.block.inParams.add(thru(mode, 0), 1, 0.0);
+        h.run();
+        EXPECT_EQ(h.outputs(), (std::vector<OutEvent>{cc(1, 0, 120, 0), cc(1, 0, 123, 0),
+                                                      cc(1, 0, 127, 0)}));
+        EXPECT_EQ(h.block.outParams.getParameterCount(), 0);
+    }
 }
 
 TEST(DrawbarEngine, settingChangeMakesTheNextWheelSendAllDrawbarsAgain)
@@ -394,7 +422,7 @@ TEST(DrawbarCatch, caughtValuesUseTheThresholdsAndFollowTheFirstController)
     } cases[] = {
         {22, 22, 0, kParamIn + 0, 1.0 / 9},  {22, 30, 127, kParamIn + 8, 1.0},
         {22, 23, 16, kParamIn + 1, 3.0 / 9}, {0, 0, 15, kParamIn + 0, 2.0 / 9},
-        {0, 8, 112, kParamIn + 8, 1.0},      {122, 127, 64, kParamIn + 5, 6.0 / 9},
+        {0, 8, 112, kParamIn + 8, 1.0},      {112, 119, 64, kParamIn + 7, 6.0 / 9},
     };
     for (const auto& c : cases)
     {

@@ -71,7 +71,7 @@ public:
         for (int i = 0; i < 9; ++i)
         {
             const int cc = firstCc + i;
-            if (cc > 127 || cc == 1) // beyond MIDI, or the wheel itself
+            if (cc >= 120 || cc == 1) // a channel mode message or beyond MIDI, or the wheel
                 continue;
             const int p = ((value * b[i] + (127 - value) * a[i]) * 2 + 127) / 254;
             if (p == lastSent[i])

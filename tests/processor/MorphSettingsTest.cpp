@@ -3,6 +3,7 @@
 #include "ProcessorHarness.h"
 #include "product/BarvoxSettings.h"
 #include "product/OrganPresets.h"
+#include "support/SavedState.h"
 
 #include <gtest/gtest.h>
 
@@ -127,25 +128,67 @@ TEST(MorphController, aDrawbarOnTheMorphControllerIsNeitherSentNorCaught)
     }
 }
 
-TEST(MorphController, everySettingChangeResetsWhatWasSentAndCaught)
+// What the organ got stays true under a new morph controller, mode or edit timing, and so does
+// what was caught; only "Drawbar values" changes what a value means, in both directions.
+TEST(MorphController, aSettingChangeForgetsOnlyWhatItMakesUntrue)
 {
-    for (ParamID id : {kSettingMorphCc, kSettingMorphChannel, kSettingMorphMode, kSettingSendEdits,
-                       kSettingDrawbarValues})
+    const std::vector<int> invertedA = {0, 0, 0, 127, 127, 127, 127, 127, 127};
+    const struct
     {
-        SCOPED_TRACE(id);
+        ParamID id;
+        int32 value;
+        uint32 morphCc, morphChannel; // of the morph message after the change
+        bool forgets;
+    } cases[] = {
+        {kSettingMorphCc, 11, 11, 0, false},
+        {kSettingMorphChannel, 2, 1, 1, false},
+        {kSettingMorphMode, kMorphSwitch, 1, 0, false},
+        {kSettingSendEdits, 1, 1, 0, false},
+        {kSettingDrawbarValues, kDrawbarValuesInverted, 1, 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        for (const bool sameValue : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << c.id << (sameValue ? " again" : " changed"));
+            BarvoxHarness h(newBarvox());
+            wheel(h, 0, 0);
+            h.run();
+            h.block.inParams.add(thru(22, 0), 0, 1.0); // caught: "In 16'" at 8
+            h.run();
+            // The choice buttons never send an unchanged value, but a host's message may.
+            const bool forgets = c.forgets && !sameValue;
+            setSetting(h, c.id, sameValue ? settingRow(c.id).defaultValue : c.value);
+            morph(h, 4, 0, sameValue ? 1 : c.morphCc, sameValue ? 0 : c.morphChannel);
+            h.run();
+            EXPECT_EQ(h.outputs(), forgets ? drawbars(4, 22, invertedA) : std::vector<OutEvent>{});
+            using Points = std::vector<std::pair<int32, double>>;
+            const Points emptied = {{0, 0.0}};
+            EXPECT_EQ(pointsOf(h.block.outParams, kParamIn), forgets ? emptied : Points{});
+        }
+    }
+}
+
+// A morph controller of 120..127 (from an old state, or a host's message) stays stored as it is
+// but never matches: All Notes Off and the others reach the organ.
+TEST(MorphController, aChannelModeMessageNeverMorphs)
+{
+    for (int32 mode = 120; mode <= 127; ++mode)
+    {
+        SCOPED_TRACE(mode);
         BarvoxHarness h(newBarvox());
-        wheel(h, 0, 0);
+        setSetting(h, kSettingMorphCc, mode);
+        morph(h, 3, 0, static_cast<uint32>(mode), 0);
+        wheel(h, 4, 64);
         h.run();
-        h.block.inParams.add(thru(22, 0), 0, 1.0); // caught: "In 16'" at 8
-        h.run();
-        // Even an edit to the value it already has resets, as a Setting parameter does.
-        setSetting(h, id, settingRow(id).defaultValue);
-        wheel(h, 4, 0);
-        h.run();
-        EXPECT_EQ(h.outputs(), drawbars(4, 22, kManualA));
-        EXPECT_EQ(pointsOf(h.block.outParams, kParamIn),
-                  (std::vector<std::pair<int32, double>>{{0, 0.0}}))
-            << "the caught positions are forgotten";
+        EXPECT_EQ(h.outputs(), (std::vector<OutEvent>{cc(3, 0, mode, 0), cc(4, 0, 1, 64)}));
+        const StateEntry stored = {kSettingMorphCc,
+                                   settingNormalized(settingRow(kSettingMorphCc), mode)};
+        const std::vector<StateEntry> saved = savedEntries(h.component);
+        EXPECT_TRUE(std::any_of(saved.begin(), saved.end(),
+                                [&](const StateEntry& e)
+                                { return e.id == stored.id && e.value == stored.value; }))
+            << "kept as stored";
     }
 }
 
@@ -176,12 +219,15 @@ TEST(SwitchMode, valuesUpTo63PlayManualAAndFrom64ManualB)
         h.run();
         EXPECT_EQ(h.outputs(), step.sent);
     }
-    // Back to crossfade: 64 is the rounded mean again (4' at 4, sent as 55).
+    // Back to crossfade: 64 is the rounded mean again (16' at (64 x 5 + 63 x 8) -> 6, 4' to 1'
+    // at 4, sent as 55); 5 1/3' and 8' stay where the organ has them.
     setSetting(h, kSettingMorphMode, kMorphCrossfade);
     wheel(h, 0, 64);
     h.run();
-    ASSERT_EQ(h.outputs().size(), 9u);
-    EXPECT_EQ(h.outputs()[3], cc(0, 0, 25, 55));
+    EXPECT_EQ(h.outputs(),
+              (std::vector<OutEvent>{cc(0, 0, 22, 87), cc(0, 0, 25, 55), cc(0, 0, 26, 55),
+                                     cc(0, 0, 27, 55), cc(0, 0, 28, 55), cc(0, 0, 29, 55),
+                                     cc(0, 0, 30, 55)}));
 }
 
 TEST(SendEditsAtOnce, aDrawbarEditSendsWhatItMovesAtItsOffsetAndNothingTwice)
@@ -255,6 +301,86 @@ TEST(SendEditsAtOnce, aResetSendsTheWholeRegistrationAtItsOffsetOrAtTheNextBlock
             << "at the last morph value";
         h.run();
         EXPECT_TRUE(h.outputs().empty());
+    }
+}
+
+// An organ preset or a registration arrives as several changes at one offset: the organ gets
+// their result once, never the registration on the old controllers or in the old direction.
+TEST(SendEditsAtOnce, theChangesAtOneOffsetAreAllAppliedBeforeTheirResultGoesOutOnce)
+{
+    const std::vector<int> invertedBlueA = {0, 0, 0, 127, 127, 127, 127, 127, 127};
+    const OrganPreset& preset = kOrganPresets[0];
+    auto applyPreset = [&](BarvoxHarness& h, int32 offset)
+    {
+        h.block.inParams.add(kParamFirstCc, offset, norm(kParamFirstCc, preset.firstCc));
+        for (int j = 0; j < kRangeStarts; ++j)
+            h.block.inParams.add(kParamRangeStart + j, offset,
+                                 norm(kParamRangeStart, preset.starts[j]));
+    };
+    {
+        SCOPED_TRACE("turned on with the organ preset, as barvox-render's options");
+        BarvoxHarness h(newBarvox());
+        setSetting(h, kSettingSendEdits, 1);
+        setSetting(h, kSettingDrawbarValues, preset.drawbarValues);
+        applyPreset(h, 0);
+        h.run();
+        EXPECT_EQ(h.outputs(), drawbars(0, 70, invertedBlueA));
+    }
+    {
+        SCOPED_TRACE("a preset and a registration at one offset, a note there");
+        BarvoxHarness h(newBarvox());
+        setSetting(h, kSettingSendEdits, 1);
+        h.run();
+        ASSERT_EQ(h.outputs(), drawbars(0, 22, kManualA));
+        applyPreset(h, 40);
+        setDrawbar(h, kParamDrawbarA + 0, 40, 0);
+        setDrawbar(h, kParamDrawbarA + 8, 40, 8);
+        h.block.inEvents.noteOn(40, 0, 60, 1.f);
+        h.run();
+        std::vector<OutEvent> expected = drawbars(40, 70, {0, 127, 127, 0, 0, 0, 0, 0, 127});
+        expected.push_back({40, kNoteOn, 0, 60, 127});
+        EXPECT_EQ(h.outputs(), expected) << "the registration before the note";
+    }
+    {
+        SCOPED_TRACE("a morph message among the changes");
+        BarvoxHarness h(newBarvox());
+        setSetting(h, kSettingSendEdits, 1);
+        h.run();
+        setDrawbar(h, kParamDrawbarA + 3, 40, 8);
+        setDrawbar(h, kParamDrawbarB + 3, 40, 0);
+        wheel(h, 40, 127);
+        h.run();
+        EXPECT_EQ(h.outputs(),
+                  (std::vector<OutEvent>{cc(40, 0, 26, 127), cc(40, 0, 27, 127), cc(40, 0, 28, 127),
+                                         cc(40, 0, 29, 127), cc(40, 0, 30, 127)}))
+            << "4' moves A 0 -> B 0 and is not sent; each drawbar once";
+    }
+}
+
+// A stop and a start of the host's transport: with edits at once, the organ gets the whole
+// registration again, as at an activation.
+TEST(SendEditsAtOnce, playbackFromAStopSendsTheWholeRegistration)
+{
+    for (const bool atOnce : {true, false})
+    {
+        SCOPED_TRACE(atOnce);
+        BarvoxHarness h(newBarvox());
+        setSetting(h, kSettingSendEdits, atOnce ? 1 : 0);
+        wheel(h, 5, 0);
+        h.run();
+        ASSERT_EQ(h.outputs(), drawbars(atOnce ? 0 : 5, 22, kManualA));
+        const struct
+        {
+            bool playing;
+            bool sends;
+        } blocks[] = {{true, true}, {true, false}, {false, false}, {false, false}, {true, true}};
+        for (const auto& b : blocks)
+        {
+            h.block.context.state = b.playing ? ProcessContext::kPlaying : 0;
+            h.run();
+            EXPECT_EQ(h.outputs(),
+                      b.sends && atOnce ? drawbars(0, 22, kManualA) : std::vector<OutEvent>{});
+        }
     }
 }
 

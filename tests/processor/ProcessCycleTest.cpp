@@ -298,8 +298,7 @@ TEST(ProcessCycle, nextBlockAfterSetStateDeliversTheSettingsAfterTheParameters)
                                                "apply 3 0.750000",
                                                "reset",
                                                "setting 60 4",
-                                               "setting 61 0",
-                                               "reset"};
+                                               "setting 61 0"};
     EXPECT_EQ(p.log, expected);
 }
 
@@ -315,7 +314,8 @@ TEST(ProcessCycle, settingChangesResetTheProductsOutputs)
     EXPECT_EQ(p.log, expected);
 }
 
-TEST(ProcessCycle, settingsEditedByMessageReachTheProductOnceAtTheNextBlockAndResetItsOutputs)
+// What a setting makes the product forget is the product's choice: no reset comes with it.
+TEST(ProcessCycle, settingsEditedByMessageReachTheProductOnceAtTheNextBlock)
 {
     TestHarness h(TestProduct::withSettings());
     TestProduct& p = *h.engine;
@@ -328,11 +328,48 @@ TEST(ProcessCycle, settingsEditedByMessageReachTheProductOnceAtTheNextBlockAndRe
     EXPECT_TRUE(p.log.empty()) << "nothing reaches the product before a block";
     h.block.inEvents.noteOn(0, 0, 60, 1.f);
     h.run();
-    const std::vector<std::string> expected = {"setting 60 1", "setting 61 1", "reset", "event 0"};
+    const std::vector<std::string> expected = {"setting 60 1", "setting 61 1", "event 0"};
     EXPECT_EQ(p.log, expected);
     p.log.clear();
     h.run();
     EXPECT_TRUE(p.log.empty()) << "delivered once";
+}
+
+TEST(ProcessCycle, theProductHearsOfEachStartOfTheHostsTransportBeforeThatBlocksEvents)
+{
+    TestHarness h(new TestProduct);
+    TestProduct& p = *h.engine;
+    p.logging = true;
+    const struct
+    {
+        bool context;
+        bool playing;
+        int32 samples;
+        bool started;
+    } blocks[] = {
+        {true, false, 64, false}, {true, true, 64, true},   {true, true, 64, false},
+        {true, false, 0, false},  {true, true, 0, true},    {true, false, 64, false},
+        {false, false, 64, false}, {true, true, 64, true}, {false, true, 64, false},
+        {true, true, 64, true},
+    };
+    for (size_t b = 0; b < std::size(blocks); ++b)
+    {
+        SCOPED_TRACE(b);
+        p.log.clear();
+        h.block.context.state = blocks[b].playing ? ProcessContext::kPlaying : 0;
+        h.block.inEvents.noteOn(0, 0, 60, 1.f);
+        ProcessData& data = h.block.prepare(blocks[b].samples);
+        if (!blocks[b].context)
+            data.processContext = nullptr;
+        h.processor->process(data);
+        h.block.inEvents.clear();
+        std::vector<std::string> expected;
+        if (blocks[b].started)
+            expected.push_back("transport");
+        if (blocks[b].samples > 0)
+            expected.push_back("event 0");
+        EXPECT_EQ(p.log, expected);
+    }
 }
 
 TEST(ProcessCycle, settingRegistrationStopsAtTheFirstRefusedRow)

@@ -1,6 +1,6 @@
 // The stored state through IComponent: what getState writes, what setState applies or refuses,
 // and that restored values reach the engine in the next block.
-#include "framework/processor/ProcessorState.h"
+#include "framework/core/ProcessorState.h"
 #include "ProcessorHarness.h"
 #include "product/BarvoxIds.h"
 #include "product/BarvoxSettings.h"

@@ -86,6 +86,11 @@ public:
         if (logging)
             log.push_back("reset");
     }
+    void transportStarted()
+    {
+        if (logging)
+            log.push_back("transport");
+    }
     void processEvents(EventQueues& events)
     {
         if (publishValue >= 0)

@@ -1,7 +1,7 @@
 // The entries of a component's saved state, read back with the framework's own reader.
 #pragma once
 
-#include "framework/processor/ProcessorState.h"
+#include "framework/core/ProcessorState.h"
 
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "public.sdk/source/common/memorystream.h"

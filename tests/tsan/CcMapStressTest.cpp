@@ -4,7 +4,7 @@
 // maps; now and then the host stops the audio, switches the processor off and on, and resumes.
 #include "framework/controller/ControllerBase.h"
 #include "framework/core/MidiIds.h"
-#include "framework/processor/ProcessorState.h"
+#include "framework/core/ProcessorState.h"
 #include "host/HostKit.h"
 #include "product/BarvoxProcessor.h"
 

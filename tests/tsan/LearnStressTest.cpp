@@ -2,7 +2,7 @@
 // arming, asking, cancelling, editing the settings and saving states while the audio thread
 // processes blocks full of controller messages that may be learned.
 #include "framework/core/EditMessage.h"
-#include "framework/processor/ProcessorState.h"
+#include "framework/core/ProcessorState.h"
 #include "host/HostKit.h"
 #include "product/BarvoxProcessor.h"
 #include "product/BarvoxSettings.h"

@@ -17,15 +17,6 @@ constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 768000;
 constexpr int kMaxBlock = 65536;
 
-// The words of the two choices on the command line, by plain value.
-constexpr std::array<const char*, 2> kMorphModeWords = {"crossfade", "switch"};
-constexpr std::array<const char*, 2> kDrawbarValuesWords = {"normal", "inverted"};
-static_assert(kMorphCrossfade == 0 && kMorphSwitch == 1);
-static_assert(kDrawbarValuesNormal == 0 && kDrawbarValuesInverted == 1);
-
-constexpr const mfk::SettingDef& kMorphCcRow = *findSettingRow(kSettingMorphCc);
-constexpr const mfk::SettingDef& kMorphChannelRow = *findSettingRow(kSettingMorphChannel);
-
 // What an organ preset sets besides the range starts; --first-cc and --drawbar-values win.
 struct OrganSettings
 {
@@ -51,15 +42,53 @@ bool parseInt(std::string_view text, long lo, long hi, int& out)
     return true;
 }
 
-bool parseChoice(std::string_view text, const std::array<const char*, 2>& words, int& out)
+// The plain value a choice's word names.
+bool parseChoice(std::string_view text, const mfk::SettingDef& row, int& out)
 {
-    for (size_t v = 0; v < words.size(); ++v)
-        if (text == words[v])
+    for (int32_t v = row.minValue; v <= row.maxValue; ++v)
+        if (text == mfk::settingChoice(row, v)->word)
         {
-            out = static_cast<int>(v);
+            out = v;
             return true;
         }
     return false;
+}
+
+// "a or b", "a, b or c": the words of a choice.
+std::string choiceWords(const mfk::SettingDef& row, const char* between = ", ",
+                        const char* last = " or ")
+{
+    std::string words;
+    for (int32_t v = row.minValue; v <= row.maxValue; ++v)
+    {
+        if (v > row.minValue)
+            words += v == row.maxValue ? last : between;
+        words += mfk::settingChoice(row, v)->word;
+    }
+    return words;
+}
+
+// A choice whose words are off and on may stand alone for on, as a flag does.
+bool isFlag(const mfk::SettingDef& row)
+{
+    return row.kind == mfk::SettingKind::Choice && row.maxValue - row.minValue == 1 &&
+           std::string_view(mfk::settingChoice(row, row.minValue)->word) == "off" &&
+           std::string_view(mfk::settingChoice(row, row.maxValue)->word) == "on";
+}
+
+// The row whose option a long option name is ("--morph-cc"), or null.
+const mfk::SettingDef* settingOption(std::string_view name)
+{
+    for (const mfk::SettingDef& row : kSettings)
+        if (row.option && name.size() > 2 && name.substr(0, 2) == "--" &&
+            name.substr(2) == row.option)
+            return &row;
+    return nullptr;
+}
+
+size_t settingIndex(const mfk::SettingDef& row)
+{
+    return static_cast<size_t>(&row - kSettings.data());
 }
 
 bool parseRegistration(std::string_view text, std::array<int, kDrawbars>& out)
@@ -108,6 +137,38 @@ std::string range(const mfk::SettingDef& row)
     return std::to_string(row.minValue) + ".." + std::to_string(row.maxValue);
 }
 
+std::string quoted(const char* title)
+{
+    return std::string("\"") + title + "\"";
+}
+
+// A setting's value from its option's text; false with what is wrong.
+bool parseSetting(const mfk::SettingDef& row, const std::string& value, int& plain,
+                  std::string& what)
+{
+    if (row.kind == mfk::SettingKind::Choice)
+    {
+        if (parseChoice(value, row, plain))
+            return true;
+        what = quoted(row.title) + " is " + choiceWords(row);
+        return false;
+    }
+    if (!parseInt(value, row.minValue, row.maxValue, plain))
+    {
+        what = quoted(row.title) + " is a number " + range(row);
+        return false;
+    }
+    if (!mfk::isSettingValueUsable(row, plain))
+    {
+        what = quoted(row.title) + " cannot be " + value +
+               ": controllers 120..127 are channel mode messages (All Sound Off, Reset All "
+               "Controllers, Local Control, All Notes Off, Omni, Mono, Poly), never morphed or "
+               "sent as drawbars";
+        return false;
+    }
+    return true;
+}
+
 // An option that takes a value, by its long and short name.
 struct ValueOption
 {
@@ -127,13 +188,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--block", nullptr},
     {"--state", nullptr},
     {"--save-state", nullptr},
-    {"--morph-cc", nullptr},
-    {"--morph-channel", nullptr},
-    {"--morph-mode", nullptr},
-    {"--drawbar-values", nullptr},
 };
-
-constexpr const char* kSendEdits = "--send-edits";
 
 bool applyValue(std::string_view name, const std::string& value, Options& o, OrganSettings& organ,
                 std::string& error)
@@ -202,35 +257,6 @@ bool applyValue(std::string_view name, const std::string& value, Options& o, Org
         o.presetName.clear();
         organ = {};
     }
-    else if (name == "--morph-cc")
-    {
-        int cc = 0;
-        if (!parseInt(value, kMorphCcRow.minValue, kMorphCcRow.maxValue, cc))
-            return fail("the morph controller is a number " + range(kMorphCcRow));
-        o.morphCc = cc;
-    }
-    else if (name == "--morph-channel")
-    {
-        int channel = 0;
-        if (!parseInt(value, kMorphChannelRow.minValue, kMorphChannelRow.maxValue, channel))
-            return fail("the morph controller's MIDI channel is a number " +
-                        range(kMorphChannelRow));
-        o.morphChannel = channel;
-    }
-    else if (name == "--morph-mode")
-    {
-        int mode = 0;
-        if (!parseChoice(value, kMorphModeWords, mode))
-            return fail("the morph mode is crossfade or switch");
-        o.morphMode = mode;
-    }
-    else if (name == "--drawbar-values")
-    {
-        int values = 0;
-        if (!parseChoice(value, kDrawbarValuesWords, values))
-            return fail("the drawbar values are normal (0 = in) or inverted (127 = in)");
-        o.drawbarValues = values;
-    }
     else if (name == "--rate")
     {
         if (!parseInt(value, kMinRate, kMaxRate, o.sampleRate))
@@ -244,6 +270,65 @@ bool applyValue(std::string_view name, const std::string& value, Options& o, Org
                         std::to_string(kMaxBlock));
     }
     return true;
+}
+
+// Usage lines: the option and its value at the left, the text wrapped in a column of its own.
+constexpr size_t kUsageColumn = 25;
+constexpr size_t kUsageWidth = 96;
+
+std::string usageLines(const std::string& option, const std::string& text)
+{
+    std::string out = "      " + option;
+    size_t column = out.size();
+    if (column + 1 > kUsageColumn)
+    {
+        out += "\n";
+        column = 0;
+    }
+    size_t start = 0;
+    while (start < text.size())
+    {
+        out += std::string(kUsageColumn - column, ' ');
+        size_t end = text.size();
+        if (end - start > kUsageWidth - kUsageColumn)
+        {
+            end = text.rfind(' ', start + kUsageWidth - kUsageColumn);
+            if (end == std::string::npos || end <= start)
+                end = text.find(' ', start + kUsageWidth - kUsageColumn);
+            if (end == std::string::npos)
+                end = text.size();
+        }
+        out += text.substr(start, end - start) + "\n";
+        column = 0;
+        start = end + 1;
+    }
+    return out;
+}
+
+// One entry per setting of the table: its option, values, default and what it does.
+std::string settingsUsage()
+{
+    std::string out;
+    for (const mfk::SettingDef& row : kSettings)
+    {
+        if (!row.option)
+            continue;
+        std::string option = std::string("--") + row.option + " ";
+        std::string text = quoted(row.title);
+        if (row.kind == mfk::SettingKind::Choice)
+        {
+            const std::string words = choiceWords(row, "|", "|");
+            option += isFlag(row) ? "[" + words + "]" : words;
+            text += ", default " + std::string(mfk::settingChoice(row, row.defaultValue)->word);
+        }
+        else
+        {
+            option += "N";
+            text += " " + range(row) + ", default " + std::to_string(row.defaultValue);
+        }
+        out += usageLines(option, text + ": " + row.help);
+    }
+    return out;
 }
 
 } // namespace
@@ -268,16 +353,31 @@ bool parseOptions(int argc, const char* const* argv, const std::string& bundleDe
             o.dump = true;
             continue;
         }
-        if (arg == kSendEdits)
+        if (const size_t eq = arg.find('=');
+            const mfk::SettingDef* row = settingOption(arg.substr(0, eq)))
         {
-            o.sendEdits = true;
+            // "--name value" or "--name=value"; an off/on choice may stand alone for on.
+            std::string value;
+            int plain = 0;
+            if (eq != std::string::npos)
+                value = arg.substr(eq + 1);
+            else if (i + 1 < argc && (!isFlag(*row) || parseChoice(argv[i + 1], *row, plain)))
+                value = argv[++i];
+            else if (isFlag(*row))
+                value = mfk::settingChoice(*row, row->maxValue)->word;
+            else
+            {
+                error = arg + " needs a value (see --help)";
+                return false;
+            }
+            std::string what;
+            if (!parseSetting(*row, value, plain, what))
+            {
+                error = arg.substr(0, eq) + " '" + value + "': " + what;
+                return false;
+            }
+            o.settings[settingIndex(*row)] = plain;
             continue;
-        }
-        if (arg.rfind(std::string(kSendEdits) + "=", 0) == 0)
-        {
-            error = std::string(kSendEdits) + " takes no value; without it the edits wait for the "
-                                              "next morph message (see --help)";
-            return false;
         }
         if (arg.size() > 1 && arg[0] == '-')
         {
@@ -346,8 +446,8 @@ bool parseOptions(int argc, const char* const* argv, const std::string& bundleDe
     // Given on their own, anywhere on the line, they win over an organ preset.
     if (!o.firstCc)
         o.firstCc = organ.firstCc;
-    if (!o.drawbarValues)
-        o.drawbarValues = organ.drawbarValues;
+    if (auto& values = o.settings[settingIndex(*findSettingRow(kSettingDrawbarValues))]; !values)
+        values = organ.drawbarValues;
     if (o.dump && !o.output.empty())
     {
         error = "--dump prints the output instead of writing it; give either --dump or -o";
@@ -384,25 +484,20 @@ std::string usageText(const std::string& bundleDefault)
            "                         or first CC, drawbar values and range starts of an organ: " +
            nameList(kOrganPresets) +
            "\n"
-           "      --range-starts S1,...,S8   the eight range starts, 1..127 each\n"
-           "      --morph-cc N       the controller that morphs, " +
-           range(kMorphCcRow) +
-           " (default 1, the wheel)\n"
-           "      --morph-channel N  its MIDI channel, " +
-           range(kMorphChannelRow) +
-           " (default 1)\n"
-           "      --morph-mode MODE  crossfade (default), or switch: manual A below 64, B from 64\n"
-           "      --send-edits       \"Send edits at once\": the registration goes out at the\n"
-           "                         start, not with the first morph message\n"
-           "      --drawbar-values V normal (0 = in, default), or inverted (127 = in) for organs\n"
-           "                         that read 0 as fully out\n"
+           "      --range-starts S1,...,S8   the eight range starts, 1..127 each\n" +
+           settingsUsage() +
            "      --rate HZ          sample rate (default 48000)\n"
            "      --block N          block size in samples (default 512)\n"
            "      --state FILE       load a processor state saved by a host first\n"
            "      --save-state FILE  save the processor state after the render\n"
            "  -h, --help             show this text\n"
            "\n"
-           "Settings given as options apply after --state. A summary goes to standard error.\n";
+           "Settings given as options apply after --state. A summary goes to standard error.\n"
+           "\n"
+           "An output file (-o, --save-state) appears when complete, with the mode and, where\n"
+           "allowed, the owner of the file it replaces. A hard-linked output is replaced by a\n"
+           "new file: its other names keep the old contents. A pipe or device is written in\n"
+           "place, once the input and the state are read.\n";
 }
 
 } // namespace vxm::barvox::render

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "product/BarvoxParams.h"
+#include "product/BarvoxSettings.h"
 
 #include <array>
 #include <optional>
@@ -21,10 +22,10 @@ struct Options
     std::optional<int> firstCc; // --first-cc, or else an organ preset's
     std::optional<std::array<int, kRangeStarts>> rangeStarts;
     std::string presetName; // when the range starts came from a preset
-    // The settings that are no host parameters (BarvoxSettings.h), as plain values.
-    std::optional<int> morphCc, morphChannel, morphMode;
-    std::optional<int> drawbarValues; // --drawbar-values, or else an organ preset's
-    bool sendEdits = false;           // without the option, the state's value stands
+    // The settings that are no host parameters, as plain values by row of kSettings; a setting
+    // the line leaves alone keeps the state's value. "Drawbar values" may come from an organ
+    // preset.
+    std::array<std::optional<int>, kSettings.size()> settings;
     int sampleRate = 48000;
     int blockSize = 512;
     bool dump = false;

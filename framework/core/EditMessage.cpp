@@ -1,5 +1,3 @@
-#include "framework/processor/ParamHandOver.h"
-
 #include "framework/core/EditMessage.h"
 
 #include <cstring>

@@ -3,8 +3,8 @@
 // as the controller keeps its copy; and the rule by which both sides read them from a state.
 #pragma once
 
+#include "framework/core/ProcessorState.h"
 #include "framework/core/SettingDef.h"
-#include "framework/processor/ProcessorState.h"
 
 #include <atomic>
 #include <cstddef>
@@ -16,7 +16,7 @@ namespace mfk
 class SettingStore
 {
 public:
-    static constexpr size_t kMaxSettings = 32; // one pending bit each
+    static constexpr size_t kMaxSettings = mfk::kMaxSettings;
 
     SettingStore() noexcept;
 
@@ -60,5 +60,22 @@ private:
     std::atomic<int32_t> values[kMaxSettings];
     std::atomic<uint32_t> pending;
 };
+
+// The one rule by which both sides apply a stored state: each entry that applyParam takes as
+// one of that side's parameters applies, and so does one that names a setting; when anything
+// applied, every setting comes from the state (or its default), else nothing changes. Returns
+// whether anything applied.
+template <class ApplyParam>
+bool applyStateEntries(const StateEntry* entries, size_t count, SettingStore& settings,
+                       ApplyParam&& applyParam)
+{
+    bool applied = false;
+    for (size_t e = 0; e < count; ++e)
+        if (applyParam(entries[e]) || settings.accepts(entries[e]))
+            applied = true;
+    if (applied)
+        settings.restore(entries, count);
+    return applied;
+}
 
 } // namespace mfk

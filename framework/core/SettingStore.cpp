@@ -1,4 +1,4 @@
-#include "framework/processor/SettingStore.h"
+#include "framework/core/SettingStore.h"
 
 namespace mfk
 {

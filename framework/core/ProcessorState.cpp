@@ -1,4 +1,4 @@
-#include "framework/processor/ProcessorState.h"
+#include "framework/core/ProcessorState.h"
 
 #include <cstring>
 
