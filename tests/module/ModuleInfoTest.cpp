@@ -118,6 +118,9 @@ TEST(ModuleInfo, bundleFileListsTheModuleAsAHostReadsIt)
     const auto listed = mfk::test::hostListing(*factory);
     ASSERT_FALSE(listed.empty());
     expectListsClasses(info["Classes"], listed);
+    // The class records carry the version of CMakeLists.txt, as the file's own field does.
+    for (const mfk::test::ListedClass& l : listed)
+        EXPECT_EQ(l.version, MFK_PROJECT_VERSION) << l.name;
 }
 
 namespace

@@ -1105,6 +1105,13 @@ TEST_F(RenderTool, theHelpNamesTheSettingOptionsAndEveryPreset)
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
 }
 
+TEST_F(RenderTool, versionIsTheProjectsVersion)
+{
+    const Run r = run({"--version"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "barvox-render " MFK_PROJECT_VERSION "\n");
+}
+
 TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
 {
     writeMidi("good.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}, {960, {0x80, 60, 0}}}});
