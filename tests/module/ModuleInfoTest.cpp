@@ -3,6 +3,7 @@
 #include "ModuleInfo.h"
 #include "HostListing.h"
 #include "host/Module.h"
+#include "support/BundleUnderTest.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 
@@ -91,9 +92,9 @@ bool exists(const std::string& path)
 TEST(ModuleInfo, bundleFileListsTheModuleAsAHostReadsIt)
 {
     const Json::Value info =
-        parseStrict(readFile(std::string(MFK_BUNDLE_DIR) + "/Contents/Resources/moduleinfo.json"));
+        parseStrict(readFile(mfk::test::bundleUnderTest() + "/Contents/Resources/moduleinfo.json"));
     std::string error;
-    auto module = mfk::host::Module::load(MFK_BUNDLE_DIR, &error);
+    auto module = mfk::host::Module::load(mfk::test::bundleUnderTest(), &error);
     ASSERT_NE(module, nullptr) << error;
     IPluginFactory* factory = module->factory();
     ASSERT_NE(factory, nullptr);
