@@ -51,7 +51,7 @@ version=$(version_of "$linux_build")
   fail "the builds disagree on the version ('$version', '$(version_of "$windows_build")')"
 for build in "$linux_build" "$windows_build"; do
   run cmake "$build" # (re)writes shipping.txt
-  targets=$(cut -d' ' -f2 "$build/shipping.txt" | tr '\n' ' ')
+  targets=$(cut -d' ' -f2 "$build/shipping.txt" | paste -sd' ')
   echo "building $targets in $build (log: $log)"
   # shellcheck disable=SC2086
   run cmake --build "$build" --parallel "${JOBS:-$(nproc)}" --target $targets
