@@ -104,7 +104,14 @@ zip_folder() { # FOLDER NAME OUTPUT: FOLDER/NAME as a .zip, entries sorted, no e
   (cd "$1" && find "$2" -type f | sort | zip -X -D -q -9 "$3" -@)
 }
 
-# The Debian package's control fields and files, from the staged tree in $1.
+# What each program is, for the NAME line of its manual page (from --help and --version).
+declare -A purpose=(
+  [barvox-render]="run a MIDI file through the vxm Barvox plug-in as a host does"
+  [vxm-barvox]="vxm Barvox as a JACK program"
+)
+
+# deb_tree TREE STAGE: the Debian package's files and control fields in TREE, from the staged
+# archive folder STAGE.
 deb_tree() {
   local tree=$1 stage=$2
   mkdir -p "$tree/DEBIAN" "$tree/usr/share/doc/vxm-barvox" "$tree/usr/share/lintian/overrides"
@@ -127,10 +134,11 @@ deb_tree() {
   } | gzip -n -9 >"$tree/usr/share/doc/vxm-barvox/changelog.gz"
   if [ -d "$tree/usr/bin" ]; then
     mkdir -p "$tree/usr/share/man/man1"
-    local program
+    local program name
     for program in "$tree"/usr/bin/*; do
-      help2man --no-info --no-discard-stderr --name="$(basename "$program") of vxm Barvox" \
-        "$program" 2>>"$log" | gzip -n -9 >"$tree/usr/share/man/man1/$(basename "$program").1.gz"
+      name=$(basename "$program")
+      help2man --no-info --no-discard-stderr --name="${purpose[$name]:-a program of vxm Barvox}" \
+        "$program" 2>>"$log" | gzip -n -9 >"$tree/usr/share/man/man1/$name.1.gz"
     done
   fi
 
