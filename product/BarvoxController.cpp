@@ -104,8 +104,9 @@ void BarvoxController::pollLearn()
 // An answer that arrives inside the call is of an earlier learn, not of this one.
 Steinberg::tresult BarvoxController::startDrawbarLearn()
 {
-    const Steinberg::tresult r = sendToProcessor(
-        [](Steinberg::Vst::IMessage* m) { return makeDrawbarLearnMessage(m, kLearnStart); });
+    const Steinberg::tresult r =
+        sendToProcessor([](Steinberg::Vst::IMessage* m)
+                        { return makeLearnMessage(m, kLearnStart, kDrawbarLearnMessageId); });
     learningDrawbars = r == Steinberg::kResultOk;
     if (learningDrawbars)
         drawbarProgress = {true, 0, 0, {}};
@@ -117,14 +118,14 @@ void BarvoxController::cancelDrawbarLearn() noexcept
     learningDrawbars = false;
     if (!mfk::processExiting())
         sendToProcessor([](Steinberg::Vst::IMessage* m)
-                        { return makeDrawbarLearnMessage(m, kLearnCancel); });
+                        { return makeLearnMessage(m, kLearnCancel, kDrawbarLearnMessageId); });
 }
 
 void BarvoxController::pollDrawbarLearn()
 {
     if (learningDrawbars)
         sendToProcessor([](Steinberg::Vst::IMessage* m)
-                        { return makeDrawbarLearnMessage(m, kLearnQuery); });
+                        { return makeLearnMessage(m, kLearnQuery, kDrawbarLearnMessageId); });
 }
 
 // The processor plays them already: the values are only taken over, not sent back.

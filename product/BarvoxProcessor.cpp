@@ -370,7 +370,8 @@ tresult PLUGIN_API BarvoxProcessor::notify(Vst::IMessage* message)
         sendToController([&](Vst::IMessage* m) { return makeOrganStatusMessage(m, status); });
         return kResultOk;
     }
-    if (const int64_t learnDrawbars = drawbarLearnActionOf(message); learnDrawbars >= 0)
+    if (const int64_t learnDrawbars = learnActionOf(message, kDrawbarLearnMessageId);
+        learnDrawbars >= 0)
     {
         if (learnDrawbars == kLearnStart)
             drawbarLearn.arm();

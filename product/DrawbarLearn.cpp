@@ -1,6 +1,6 @@
 #include "product/DrawbarLearn.h"
 
-#include "product/MorphLearn.h"
+#include "framework/core/Messages.h"
 
 #include <cstring>
 
@@ -27,11 +27,6 @@ uint32_t channelOf(uint32_t word)
     return word >> 5 & 0x1F; // 1..16, 0 before the first
 }
 
-bool hasId(Vst::IMessage* message, const char* id)
-{
-    const char* got = message ? message->getMessageID() : nullptr;
-    return got && std::strcmp(got, id) == 0 && message->getAttributes();
-}
 } // namespace
 
 LearnedDrawbars DrawbarLearn::progress() const noexcept
@@ -65,20 +60,10 @@ DrawbarLearn::Outcome DrawbarLearn::take(int32_t cc, uint8_t channel, int& drawb
     return kTaken;
 }
 
-Vst::IMessage* makeDrawbarLearnMessage(Vst::IMessage* allocated, int64_t action)
-{
-    if (!allocated || !allocated->getAttributes())
-        return nullptr;
-    allocated->setMessageID(kDrawbarLearnMessageId);
-    allocated->getAttributes()->setInt(kLearnActionAttr, action);
-    return allocated;
-}
-
 Vst::IMessage* makeDrawbarsLearnedMessage(Vst::IMessage* allocated, const LearnedDrawbars& learned)
 {
-    if (!allocated || !allocated->getAttributes())
+    if (!mfk::startMessage(allocated, kDrawbarsLearnedMessageId))
         return nullptr;
-    allocated->setMessageID(kDrawbarsLearnedMessageId);
     Vst::IAttributeList* a = allocated->getAttributes();
     a->setInt(kListeningAttr, learned.listening ? 1 : 0);
     a->setInt(kCountAttr, learned.count);
@@ -87,18 +72,9 @@ Vst::IMessage* makeDrawbarsLearnedMessage(Vst::IMessage* allocated, const Learne
     return allocated;
 }
 
-int64_t drawbarLearnActionOf(Vst::IMessage* message)
-{
-    int64 action = -1;
-    if (!hasId(message, kDrawbarLearnMessageId) ||
-        message->getAttributes()->getInt(kLearnActionAttr, action) != kResultOk)
-        return -1;
-    return action >= kLearnCancel && action <= kLearnQuery ? action : -1;
-}
-
 bool readDrawbarsLearnedMessage(Vst::IMessage* message, LearnedDrawbars& learned)
 {
-    if (!hasId(message, kDrawbarsLearnedMessageId))
+    if (!mfk::isMessage(message, kDrawbarsLearnedMessageId))
         return false;
     Vst::IAttributeList* a = message->getAttributes();
     int64 listening = -1, count = -1, channel = -1;

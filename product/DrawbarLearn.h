@@ -12,7 +12,8 @@
 namespace vxm::barvox
 {
 
-// Controller -> processor: "action" kLearnStart, kLearnCancel or kLearnQuery (MorphLearn.h's).
+// Controller -> processor: MorphLearn.h's learn message under this id (makeLearnMessage and
+// learnActionOf with kDrawbarLearnMessageId), "action" kLearnStart, kLearnCancel or kLearnQuery.
 // Processor -> controller, in answer to each: "listening" 0 or 1, "count" 0..9, "channel" 1..16
 // (0 before the first), "ccs" the learned controllers, one byte each, 16' first.
 constexpr const char* kDrawbarLearnMessageId = "vxm.barvox.learn-drawbars";
@@ -59,12 +60,8 @@ private:
     std::array<std::atomic<uint8_t>, 9> ccs{};
 };
 
-Steinberg::Vst::IMessage* makeDrawbarLearnMessage(Steinberg::Vst::IMessage* allocated,
-                                                  int64_t action);
 Steinberg::Vst::IMessage* makeDrawbarsLearnedMessage(Steinberg::Vst::IMessage* allocated,
                                                      const LearnedDrawbars& learned);
-// The action of a learn-drawbars message, or -1 for another message.
-int64_t drawbarLearnActionOf(Steinberg::Vst::IMessage* message);
 bool readDrawbarsLearnedMessage(Steinberg::Vst::IMessage* message, LearnedDrawbars& learned);
 
 } // namespace vxm::barvox

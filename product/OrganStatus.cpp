@@ -1,6 +1,6 @@
 #include "product/OrganStatus.h"
 
-#include <cstring>
+#include "framework/core/Messages.h"
 
 namespace vxm::barvox
 {
@@ -12,11 +12,6 @@ namespace
 constexpr const char* kPositionsAttr = "positions";
 constexpr const char* kMorphAttr = "morph";
 
-bool hasId(Vst::IMessage* message, const char* id)
-{
-    const char* got = message ? message->getMessageID() : nullptr;
-    return got && std::strcmp(got, id) == 0 && message->getAttributes();
-}
 } // namespace
 
 OrganStatus OrganStatusWord::read() const noexcept
@@ -34,22 +29,18 @@ OrganStatus OrganStatusWord::read() const noexcept
 
 bool isOrganQuery(Vst::IMessage* message)
 {
-    return hasId(message, kOrganQueryMessageId);
+    return mfk::isMessage(message, kOrganQueryMessageId);
 }
 
 Vst::IMessage* makeOrganQuery(Vst::IMessage* allocated)
 {
-    if (!allocated || !allocated->getAttributes())
-        return nullptr;
-    allocated->setMessageID(kOrganQueryMessageId);
-    return allocated;
+    return mfk::startMessage(allocated, kOrganQueryMessageId);
 }
 
 Vst::IMessage* makeOrganStatusMessage(Vst::IMessage* allocated, const OrganStatus& status)
 {
-    if (!allocated || !allocated->getAttributes())
+    if (!mfk::startMessage(allocated, kOrganStatusMessageId))
         return nullptr;
-    allocated->setMessageID(kOrganStatusMessageId);
     uint8_t bytes[9];
     for (size_t i = 0; i < status.positions.size(); ++i)
         bytes[i] = status.positions[i] < 0 ? 0xFF : static_cast<uint8_t>(status.positions[i]);
@@ -60,7 +51,7 @@ Vst::IMessage* makeOrganStatusMessage(Vst::IMessage* allocated, const OrganStatu
 
 bool readOrganStatusMessage(Vst::IMessage* message, OrganStatus& status)
 {
-    if (!hasId(message, kOrganStatusMessageId))
+    if (!mfk::isMessage(message, kOrganStatusMessageId))
         return false;
     const void* data = nullptr;
     uint32 size = 0;

@@ -8,7 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/release
 mkdir -p "$build"
 
-MFK_SETUP_LOG=$build/setup.log "$root/scripts/setup.sh"
+# Only what this command uses: the tests, the Windows build and packaging install their own.
+MFK_SETUP_LOG=$build/setup.log "$root/scripts/setup.sh" main
 
 # step NAME TEXT COMMAND...: runs COMMAND with its output in $build/NAME.log.
 step() {
@@ -27,7 +28,8 @@ install_bundle() {
   mkdir -p "$HOME/.vst3" && rm -rf "$installed" && cp -r "$build/vxm_barvox.vst3" "$HOME/.vst3/"
 }
 
-step configure "configuring" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+step configure "configuring" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DMFK_BUILD_TESTS=OFF -DMFK_BUILD_BENCHMARKS=OFF
 step build "building the bundle and the renderer" \
   cmake --build "$build" --parallel "$(nproc)" --target vxm_barvox barvox-render barvox-demo
 step install "installing the bundle into $installed" install_bundle

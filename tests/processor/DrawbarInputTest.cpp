@@ -261,7 +261,7 @@ namespace
 void learnAction(BarvoxHarness& h, int64_t action)
 {
     IPtr<IMessage> message = owned(new HostMessage);
-    ASSERT_NE(makeDrawbarLearnMessage(message, action), nullptr);
+    ASSERT_NE(makeLearnMessage(message, action, kDrawbarLearnMessageId), nullptr);
     EXPECT_EQ(h.connection->notify(message), kResultOk);
 }
 
