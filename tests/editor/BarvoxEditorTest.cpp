@@ -257,7 +257,7 @@ TEST(BarvoxEditorMain, theTitleStripShowsTheMorphAndTheOrgansRegistrationWhileTh
     rig.processor.play(0, 1, 64);
     f.poll();
     EXPECT_EQ(status->getText(), "Morph 64" + dot + "88 8444 444");
-    ASSERT_TRUE(f.render("barvox-test-main-status"));
+    ASSERT_TRUE(f.renderScales("barvox-test-main-status"));
     // Left of the menu button, right of the title, inside the title strip.
     const CRect r = status->getViewSize();
     EXPECT_LE(r.right, 436);

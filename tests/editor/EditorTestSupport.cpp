@@ -6,6 +6,8 @@
 #include "framework/gui/controls/VectorScrollList.h"
 #include "product/BarvoxProcessor.h"
 
+#include "vstgui/lib/cframe.h"
+
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <cstdio>
@@ -177,6 +179,23 @@ std::vector<std::pair<int, int>> ProcessorSide::play(int channel, int cc, int va
         if (e.type == Vst::Event::kLegacyMIDICCOutEvent && e.midiCCOut.channel == 0)
             sent.emplace_back(e.midiCCOut.controlNumber, e.midiCCOut.value);
     return sent;
+}
+
+bool EditorFixture::renderScales(const std::string& name)
+{
+    VSTGUI::CFrame* frame = editor->getFrame();
+    const double zoom = frame->getZoom();
+    bool ok = true;
+    for (const int percent : {100, 200})
+    {
+        frame->setZoom(percent / 100.0);
+        frame->setSize(466.0 * percent / 100, 458.0 * percent / 100);
+        ok = render(name + "-" + std::to_string(percent)) && ok;
+    }
+    frame->setZoom(zoom);
+    frame->setSize(466 * zoom, 458 * zoom);
+    // The last render is at the frame's own zoom again, for the pixels a test reads next.
+    return off->render() && ok;
 }
 
 VSTGUI::CPoint EditorFixture::centreOf(const VSTGUI::CView* view)

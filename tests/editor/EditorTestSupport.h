@@ -61,6 +61,8 @@ public:
     void clearCalls() { handler.calls.clear(); }
 
     bool render(const std::string& name);
+    // name-100 and name-200: the frame drawn at both zooms, then again at the one it had.
+    bool renderScales(const std::string& name);
 
     // The centre of view in the frame's coordinates, also for a view inside a list.
     static VSTGUI::CPoint centreOf(const VSTGUI::CView* view);

@@ -150,7 +150,7 @@ TEST(OrganPage, aStoredChannelModeControllerIsShownMarkedAndNamed)
     f.poll();
     EXPECT_EQ(page.inputCcs[2]->shownText(), "123");
     EXPECT_NE(page.channelModeNote->getText().find("channel mode"), std::string::npos);
-    ASSERT_TRUE(f.render("barvox-test-organ-channel-mode"));
+    ASSERT_TRUE(f.renderScales("barvox-test-organ-channel-mode"));
     // Glyph pixels of the number, in orange where they are solid.
     const VSTGUI::CRect box = page.inputCcs[2]->getViewSize();
     int orange = 0;
@@ -197,7 +197,7 @@ TEST(OrganPage, learnDrawbarsTakesTheControllersDrawbarsInTurnLightingEachAsItIs
     EXPECT_EQ(page.captions[3]->getTextColour(), Theme::accent);
     EXPECT_EQ(page.captions[0]->getTextColour(), Theme::textDim);
     EXPECT_EQ(f.controller->getSetting(kSettingInputChannel), 3);
-    ASSERT_TRUE(f.render("barvox-test-organ-learning"));
+    ASSERT_TRUE(f.renderScales("barvox-test-organ-learning"));
 
     for (int cc = 15; cc <= 20; ++cc)
         rig.processor.play(2, cc, 64);

@@ -116,7 +116,7 @@ TEST(RegistrationsLibrary, damagedLinesAreNamedAndKeptWhenThePageWritesTheFile)
     EXPECT_EQ(page.message->getText(), "Lines 3 and 4 of registrations.txt are no "
                                        "registrations: they stay in the file");
     EXPECT_EQ(page.message->getTextColour(), Theme::orange);
-    ASSERT_TRUE(f.render("barvox-test-registrations-damaged"));
+    ASSERT_TRUE(f.renderScales("barvox-test-registrations-damaged"));
 
     ASSERT_NO_FATAL_FAILURE(typeName(f, "Full"));
     f.clickView(page.saveButtons[1]);
@@ -157,7 +157,7 @@ TEST(RegistrationsLibrary, aFileThatCannotBeWrittenSaysSoInOneLineAndNothingIsLo
     EXPECT_TRUE(page.ownRows.empty());
     EXPECT_EQ(page.name->getString(), "My jazz") << "the name stays for another try";
     EXPECT_EQ(mfk::test::readBytes(f.userFolder.path() / "vxm"), "not a folder");
-    ASSERT_TRUE(f.render("barvox-test-registrations-unwritable"));
+    ASSERT_TRUE(f.renderScales("barvox-test-registrations-unwritable"));
 }
 
 TEST(RegistrationsLibrary, aFileChangedWhileThePageIsOpenIsReadAtTheNextPoll)
@@ -259,7 +259,7 @@ TEST(RegistrationsCapture, captureSetsAManualToWhatTheOrganHasAsOneGroupOfEdits)
                          "P107=0.5 B108 P108=0.5 ] E103 E104 E105 E106 E107 E108");
     EXPECT_EQ(manualOf(f, 0), digitsOf("88 8444 444"));
     EXPECT_EQ(page.message->getText(), "Captured 88 8444 444 on manual A");
-    ASSERT_TRUE(f.render("barvox-test-registrations-captured"));
+    ASSERT_TRUE(f.renderScales("barvox-test-registrations-captured"));
     f.clearCalls();
     f.clickView(page.captureButtons[0]);
     f.endHold();
