@@ -20,6 +20,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
   libgl1-mesa-dri
   libjsoncpp-dev
+  lv2-dev sordi liblilv-dev lilv-utils
 )
 
 missing=()
