@@ -1,0 +1,329 @@
+#include "formats/lv2/Lv2Dsp.h"
+
+#include "formats/lv2/Lv2Support.h"
+#include "formats/lv2/Lv2Uris.h"
+#include "product/MorphLearn.h"
+
+#include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/midi/midi.h>
+#include <lv2/options/options.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace vxm::barvox::lv2
+{
+
+using namespace Steinberg;
+
+namespace
+{
+
+// Without the host's word on its longest block; longer runs go through in parts.
+constexpr int32_t kDefaultMaxFrames = 4096;
+
+int32_t maxBlockLength(const LV2_Feature* const* features, LV2_URID_Map* map)
+{
+    const void* value =
+        option(features, map, LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Int, sizeof(int32_t));
+    const int32_t n = value ? *static_cast<const int32_t*>(value) : 0;
+    return n > 0 ? n : kDefaultMaxFrames;
+}
+
+// A port's value as the row's plain value: hosts may hand any float.
+int32_t plainOf(float value, double minValue, double maxValue)
+{
+    const double v = std::clamp(static_cast<double>(std::lround(value)), minValue, maxValue);
+    return static_cast<int32_t>(v);
+}
+
+} // namespace
+
+// Where the processor's messages arrive, in place of the controller a VST 3 host would connect:
+// it keeps the learned controller for the editor, reported inside the notify call of run.
+class Lv2Dsp::ControllerStandIn final : public StandIn
+{
+public:
+    tresult PLUGIN_API notify(Vst::IMessage* message) override
+    {
+        LearnedController got{};
+        if (!readLearnedMessage(message, got))
+            return kResultFalse;
+        learned = got;
+        pending = true;
+        return kResultOk;
+    }
+
+    bool pending = false;
+    LearnedController learned{};
+};
+
+Lv2Dsp::Lv2Dsp(double rate, LV2_URID_Map* map, int32_t maxFrames)
+    : sampleRate(rate), maxFrames(maxFrames), map(map),
+      standIn(std::make_unique<ControllerStandIn>()), instance("LV2 host")
+{
+    auto u = [map](const char* uri) { return map->map(map->handle, uri); };
+    urid = {u(LV2_MIDI__MidiEvent), u(LV2_ATOM__Object), u(LV2_ATOM__Blank),
+            u(LV2_ATOM__Int),       u(kLearnUri),        u(kLearnedUri),
+            u(kLearnActionUri),     u(kLearnedCcUri),    u(kLearnedChannelUri)};
+    lv2_atom_forge_init(&midiForge, map);
+    lv2_atom_forge_init(&notifyForge, map);
+    for (size_t p = 0; p < kPorts.size(); ++p)
+    {
+        if (kPorts[p].role == PortRole::Param)
+            delivered[p] = static_cast<float>(findParam(kPorts[p].id)->defaultValue);
+        else if (kPorts[p].role == PortRole::Setting)
+            delivered[p] = static_cast<float>(findSettingRow(kPorts[p].id)->defaultValue);
+    }
+    in.fill(-1);
+}
+
+Lv2Dsp::~Lv2Dsp()
+{
+    instance.stop();
+}
+
+Lv2Dsp* Lv2Dsp::create(double rate, const LV2_Feature* const* features)
+{
+    auto* map = static_cast<LV2_URID_Map*>(const_cast<void*>(feature(features, LV2_URID__map)));
+    if (!map)
+        return nullptr;
+    std::unique_ptr<Lv2Dsp> dsp(new (std::nothrow)
+                                    Lv2Dsp(rate, map, maxBlockLength(features, map)));
+    return dsp && dsp->open() ? dsp.release() : nullptr;
+}
+
+bool Lv2Dsp::open()
+{
+    std::string error;
+    if (!instance.open(mfk::format::Instance::kProcessor, error) ||
+        !instance.connectTo(standIn.get()))
+        return false;
+    // The mapping is the controller's to tell; one made only to ask it.
+    mfk::format::Instance asked;
+    if (!asked.open(mfk::format::Instance::kController, error))
+        return false;
+    driver =
+        std::make_unique<mfk::format::BlockDriver>(instance.processor(), maxFrames, sampleRate);
+    driver->setMidiMap(asked.askMidiMapping());
+    return true;
+}
+
+void Lv2Dsp::connect(uint32_t port, void* data) noexcept
+{
+    if (port >= kPorts.size())
+        return;
+    switch (kPorts[port].role)
+    {
+    case PortRole::MidiIn:
+        midiIn = static_cast<const LV2_Atom_Sequence*>(data);
+        break;
+    case PortRole::MidiOut:
+        midiOut = static_cast<LV2_Atom_Sequence*>(data);
+        break;
+    case PortRole::Notify:
+        notify = static_cast<LV2_Atom_Sequence*>(data);
+        break;
+    default:
+        controls[port] = static_cast<float*>(data);
+        break;
+    }
+}
+
+void Lv2Dsp::activate()
+{
+    std::string error;
+    instance.start(sampleRate, maxFrames, error);
+    in.fill(-1);
+}
+
+void Lv2Dsp::deactivate()
+{
+    instance.stop();
+}
+
+void Lv2Dsp::deliverPortChanges() noexcept
+{
+    for (size_t p = 0; p < kPorts.size(); ++p)
+    {
+        const PortRow& port = kPorts[p];
+        if ((port.role != PortRole::Param && port.role != PortRole::Setting) || !controls[p])
+            continue;
+        const float value = *controls[p];
+        if (value == delivered[p] || std::isnan(value))
+            continue;
+        delivered[p] = value;
+        if (port.role == PortRole::Param)
+        {
+            const mfk::ParamDef& row = *findParam(port.id);
+            driver->addParam(
+                port.id, 0,
+                mfk::normalizedFromPlain(row, plainOf(value, row.minValue, row.maxValue)));
+        }
+        else
+        {
+            const mfk::SettingDef& row = *findSettingRow(port.id);
+            instance.sendEdit(
+                port.id, mfk::settingNormalized(row, plainOf(value, row.minValue, row.maxValue)));
+        }
+    }
+}
+
+void Lv2Dsp::readObject(const LV2_Atom_Object* object) noexcept
+{
+    if (object->body.otype != urid.learn)
+        return;
+    const LV2_Atom* action = nullptr;
+    lv2_atom_object_get(object, urid.action, &action, 0);
+    if (!action || action->type != urid.atomInt)
+        return;
+    Vst::IMessage* message = instance.hostContext().messages().take();
+    if (makeLearnMessage(message, reinterpret_cast<const LV2_Atom_Int*>(action)->body))
+        instance.processorConnection()->notify(message);
+    if (message)
+        message->release();
+}
+
+void Lv2Dsp::readInput(uint32_t from, uint32_t to, uint32_t frames) noexcept
+{
+    // Events past the run's end belong to its last frame.
+    const uint32_t last = frames > 0 ? frames - 1 : 0;
+    LV2_ATOM_SEQUENCE_FOREACH(midiIn, ev)
+    {
+        const auto at = static_cast<uint32_t>(std::clamp<int64_t>(ev->time.frames, 0, last));
+        if (at < from || (at >= to && to > from))
+            continue;
+        if (ev->body.type == urid.midiEvent)
+            driver->addMidi(static_cast<int32>(at - from),
+                            reinterpret_cast<const uint8_t*>(&ev->body + 1), ev->body.size);
+        else if (from == 0 && (ev->body.type == urid.atomObject || ev->body.type == urid.atomBlank))
+            readObject(reinterpret_cast<const LV2_Atom_Object*>(&ev->body));
+    }
+}
+
+void Lv2Dsp::writeOutput(uint32_t from) noexcept
+{
+    driver->forEachMidiOut(
+        [this, from](int32 offset, const uint8_t* bytes, size_t size)
+        {
+            // Once the buffer is full the forge writes nothing more.
+            lv2_atom_forge_frame_time(&midiForge, from + static_cast<uint32_t>(offset));
+            lv2_atom_forge_atom(&midiForge, static_cast<uint32_t>(size), urid.midiEvent);
+            lv2_atom_forge_write(&midiForge, bytes, static_cast<uint32_t>(size));
+        });
+    driver->forEachOutputParam(
+        [this](Vst::ParamID id, double value)
+        {
+            if (id >= kParamIn && id < kParamIn + kDrawbars)
+                in[id - kParamIn] = mfk::plainFromNormalized(*findParam(id), value);
+        });
+}
+
+void Lv2Dsp::writeLearned() noexcept
+{
+    if (!standIn->pending || !notify)
+        return;
+    standIn->pending = false;
+    LV2_Atom_Forge_Frame frame;
+    lv2_atom_forge_frame_time(&notifyForge, 0);
+    lv2_atom_forge_object(&notifyForge, &frame, 0, urid.learned);
+    lv2_atom_forge_key(&notifyForge, urid.cc);
+    lv2_atom_forge_int(&notifyForge, standIn->learned.cc);
+    lv2_atom_forge_key(&notifyForge, urid.channel);
+    lv2_atom_forge_int(&notifyForge, standIn->learned.channel);
+    lv2_atom_forge_pop(&notifyForge, &frame);
+}
+
+void Lv2Dsp::run(uint32_t frames) noexcept
+{
+    if (!midiIn || !midiOut || !instance.active())
+        return;
+    LV2_Atom_Forge_Frame midiFrame, notifyFrame;
+    lv2_atom_forge_set_buffer(&midiForge, reinterpret_cast<uint8_t*>(midiOut),
+                              sizeof(LV2_Atom) + midiOut->atom.size);
+    lv2_atom_forge_sequence_head(&midiForge, &midiFrame, 0);
+    if (notify)
+    {
+        lv2_atom_forge_set_buffer(&notifyForge, reinterpret_cast<uint8_t*>(notify),
+                                  sizeof(LV2_Atom) + notify->atom.size);
+        lv2_atom_forge_sequence_head(&notifyForge, &notifyFrame, 0);
+    }
+    uint32_t from = 0;
+    do
+    {
+        const uint32_t to =
+            from + std::min<uint32_t>(frames - from, static_cast<uint32_t>(maxFrames));
+        driver->begin(static_cast<int32>(to - from));
+        if (from == 0)
+            deliverPortChanges();
+        readInput(from, to, frames);
+        driver->process();
+        writeOutput(from);
+        from = to;
+    } while (from < frames);
+    for (int i = 0; i < kDrawbars; ++i)
+        if (float* out = controls[static_cast<size_t>(portOf(kParamIn + i))])
+            *out = static_cast<float>(in[static_cast<size_t>(i)]);
+    writeLearned();
+    lv2_atom_forge_pop(&midiForge, &midiFrame);
+    if (notify)
+        lv2_atom_forge_pop(&notifyForge, &notifyFrame);
+}
+
+} // namespace vxm::barvox::lv2
+
+namespace
+{
+
+using vxm::barvox::lv2::Lv2Dsp;
+
+LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*,
+                       const LV2_Feature* const* features)
+{
+    return Lv2Dsp::create(rate, features);
+}
+
+void connectPort(LV2_Handle h, uint32_t port, void* data)
+{
+    static_cast<Lv2Dsp*>(h)->connect(port, data);
+}
+
+void activate(LV2_Handle h)
+{
+    static_cast<Lv2Dsp*>(h)->activate();
+}
+void run(LV2_Handle h, uint32_t frames)
+{
+    static_cast<Lv2Dsp*>(h)->run(frames);
+}
+void deactivate(LV2_Handle h)
+{
+    static_cast<Lv2Dsp*>(h)->deactivate();
+}
+void cleanup(LV2_Handle h)
+{
+    delete static_cast<Lv2Dsp*>(h);
+}
+const void* extensionData(const char*)
+{
+    return nullptr;
+}
+
+const LV2_Descriptor kDescriptor = {vxm::barvox::lv2::kPluginUri,
+                                    instantiate,
+                                    connectPort,
+                                    activate,
+                                    run,
+                                    deactivate,
+                                    cleanup,
+                                    extensionData};
+
+} // namespace
+
+extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
+{
+    return index == 0 ? &kDescriptor : nullptr;
+}
