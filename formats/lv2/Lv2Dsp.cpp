@@ -33,6 +33,15 @@ int32_t maxBlockLength(const LV2_Feature* const* features, LV2_URID_Map* map)
     return n > 0 ? n : kDefaultMaxFrames;
 }
 
+constexpr std::array<size_t, kDrawbars> inPorts()
+{
+    std::array<size_t, kDrawbars> ports{};
+    for (int i = 0; i < kDrawbars; ++i)
+        ports[static_cast<size_t>(i)] = static_cast<size_t>(portOf(kParamIn + i));
+    return ports;
+}
+constexpr std::array<size_t, kDrawbars> kInPorts = inPorts();
+
 // A port's value as the row's plain value: hosts may hand any float.
 int32_t plainOf(float value, double minValue, double maxValue)
 {
@@ -66,10 +75,9 @@ Lv2Dsp::Lv2Dsp(double rate, LV2_URID_Map* map, int32_t maxFrames)
       standIn(std::make_unique<ControllerStandIn>()), instance("LV2 host")
 {
     auto u = [map](const char* uri) { return map->map(map->handle, uri); };
-    urid = {u(LV2_MIDI__MidiEvent), u(LV2_ATOM__Object), u(LV2_ATOM__Blank),
-            u(LV2_ATOM__Int),       u(kLearnUri),        u(kLearnedUri),
-            u(kLearnActionUri),     u(kLearnedCcUri),    u(kLearnedChannelUri)};
-    lv2_atom_forge_init(&midiForge, map);
+    urid = {u(LV2_MIDI__MidiEvent), u(LV2_ATOM__Sequence), u(LV2_ATOM__Object), u(LV2_ATOM__Blank),
+            u(LV2_ATOM__Int),       u(kLearnUri),          u(kLearnedUri),      u(kLearnActionUri),
+            u(kLearnedCcUri),       u(kLearnedChannelUri)};
     lv2_atom_forge_init(&notifyForge, map);
     for (size_t p = 0; p < kPorts.size(); ++p)
     {
@@ -206,13 +214,26 @@ void Lv2Dsp::readInput(uint32_t from, uint32_t to, uint32_t frames) noexcept
 
 void Lv2Dsp::writeOutput(uint32_t from) noexcept
 {
+    // Written in place: the forge's calls per event cost more than the event itself.
+    auto* body = reinterpret_cast<uint8_t*>(midiOut + 1);
     driver->forEachMidiOut(
-        [this, from](int32 offset, const uint8_t* bytes, size_t size)
+        [this, from, body](int32 offset, const uint8_t* bytes, size_t size)
         {
-            // Once the buffer is full the forge writes nothing more.
-            lv2_atom_forge_frame_time(&midiForge, from + static_cast<uint32_t>(offset));
-            lv2_atom_forge_atom(&midiForge, static_cast<uint32_t>(size), urid.midiEvent);
-            lv2_atom_forge_write(&midiForge, bytes, static_cast<uint32_t>(size));
+            constexpr uint32_t kEventBytes = sizeof(LV2_Atom_Event) + sizeof(uint64_t);
+            if (midiUsed + kEventBytes > midiCapacity)
+                return;
+            auto* event = reinterpret_cast<LV2_Atom_Event*>(body + midiUsed);
+            event->time.frames = from + static_cast<uint32_t>(offset);
+            event->body.size = static_cast<uint32_t>(size);
+            event->body.type = urid.midiEvent;
+            // The message (at most three bytes) and its padding in one store, put together in a
+            // register (the bundle is x86-64 only: little-endian): bytes copied into a word on the
+            // stack stall the store that follows.
+            uint64_t padded = 0;
+            for (size_t i = 0; i < size && i < 3; ++i)
+                padded |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+            std::memcpy(event + 1, &padded, sizeof padded);
+            midiUsed += kEventBytes;
         });
     driver->forEachOutputParam(
         [this](Vst::ParamID id, double value)
@@ -241,10 +262,12 @@ void Lv2Dsp::run(uint32_t frames) noexcept
 {
     if (!midiIn || !midiOut || !instance.active())
         return;
-    LV2_Atom_Forge_Frame midiFrame, notifyFrame;
-    lv2_atom_forge_set_buffer(&midiForge, reinterpret_cast<uint8_t*>(midiOut),
-                              sizeof(LV2_Atom) + midiOut->atom.size);
-    lv2_atom_forge_sequence_head(&midiForge, &midiFrame, 0);
+    // The host hands the output's capacity in its size.
+    midiCapacity = midiOut->atom.size > sizeof(LV2_Atom_Sequence_Body)
+                       ? midiOut->atom.size - static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body))
+                       : 0;
+    midiUsed = 0;
+    LV2_Atom_Forge_Frame notifyFrame;
     if (notify)
     {
         lv2_atom_forge_set_buffer(&notifyForge, reinterpret_cast<uint8_t*>(notify),
@@ -265,10 +288,13 @@ void Lv2Dsp::run(uint32_t frames) noexcept
         from = to;
     } while (from < frames);
     for (int i = 0; i < kDrawbars; ++i)
-        if (float* out = controls[static_cast<size_t>(portOf(kParamIn + i))])
+        if (float* out = controls[kInPorts[static_cast<size_t>(i)]])
             *out = static_cast<float>(in[static_cast<size_t>(i)]);
     writeLearned();
-    lv2_atom_forge_pop(&midiForge, &midiFrame);
+    midiOut->atom.type = urid.atomSequence;
+    midiOut->atom.size = static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body)) + midiUsed;
+    midiOut->body.unit = 0;
+    midiOut->body.pad = 0;
     if (notify)
         lv2_atom_forge_pop(&notifyForge, &notifyFrame);
 }

@@ -47,7 +47,8 @@ private:
     LV2_URID_Map* map;
     struct Urids
     {
-        LV2_URID midiEvent, atomObject, atomBlank, atomInt, learn, learned, action, cc, channel;
+        LV2_URID midiEvent, atomSequence, atomObject, atomBlank, atomInt, learn, learned, action,
+            cc, channel;
     } urid;
 
     // Before the instance, which disconnects from it as it goes.
@@ -62,7 +63,8 @@ private:
     // The value each input port had when the processor last took it.
     std::array<float, kPorts.size()> delivered{};
     std::array<int32_t, kDrawbars> in{};
-    LV2_Atom_Forge midiForge{};
+    uint32_t midiCapacity = 0; // bytes of events the MIDI output holds in this run
+    uint32_t midiUsed = 0;
     LV2_Atom_Forge notifyForge{};
 };
 
