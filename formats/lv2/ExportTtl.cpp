@@ -8,6 +8,7 @@
 #include "product/BarvoxIds.h"
 #include "product/BarvoxValueText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -141,8 +142,10 @@ void settingPort(std::ostream& out, size_t index, const PortRow& port)
     if (def.kind == mfk::SettingKind::Choice)
         for (int32_t v = def.minValue; v <= def.maxValue; ++v)
             scalePoint(out, v, mfk::settingChoice(def, v)->name);
+    if (def.kind == mfk::SettingKind::Controller && def.minValue < 0)
+        scalePoint(out, def.minValue, "Organ's own");
     if (def.kind == mfk::SettingKind::Controller)
-        controllerScalePoints(out, def.minValue, def.maxValue, nullptr);
+        controllerScalePoints(out, std::max(def.minValue, 0), def.maxValue, nullptr);
 }
 
 std::string pluginTtl(int minor, int micro)

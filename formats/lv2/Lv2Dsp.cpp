@@ -2,7 +2,7 @@
 
 #include "formats/lv2/Lv2Support.h"
 #include "formats/lv2/Lv2Uris.h"
-#include "product/MorphLearn.h"
+#include "formats/lv2/MessageBytes.h"
 
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
@@ -52,22 +52,26 @@ int32_t plainOf(float value, double minValue, double maxValue)
 } // namespace
 
 // Where the processor's messages arrive, in place of the controller a VST 3 host would connect:
-// it keeps the learned controller for the editor, reported inside the notify call of run.
+// they are kept as bytes, inside the notify call of run, for the editor's notify port.
 class Lv2Dsp::ControllerStandIn final : public StandIn
 {
 public:
+    static constexpr size_t kOutbox = 8;
+
     tresult PLUGIN_API notify(Vst::IMessage* message) override
     {
-        LearnedController got{};
-        if (!readLearnedMessage(message, got))
+        if (count == kOutbox)
             return kResultFalse;
-        learned = got;
-        pending = true;
+        const size_t n = messageBytes(message, outbox[count].data(), kMaxMessageBytes);
+        if (n == 0)
+            return kResultFalse;
+        sizes[count++] = n;
         return kResultOk;
     }
 
-    bool pending = false;
-    LearnedController learned{};
+    std::array<std::array<uint8_t, kMaxMessageBytes>, kOutbox> outbox{};
+    std::array<size_t, kOutbox> sizes{};
+    size_t count = 0;
 };
 
 Lv2Dsp::Lv2Dsp(double rate, LV2_URID_Map* map, int32_t maxFrames)
@@ -76,8 +80,7 @@ Lv2Dsp::Lv2Dsp(double rate, LV2_URID_Map* map, int32_t maxFrames)
 {
     auto u = [map](const char* uri) { return map->map(map->handle, uri); };
     urid = {u(LV2_MIDI__MidiEvent), u(LV2_ATOM__Sequence), u(LV2_ATOM__Object), u(LV2_ATOM__Blank),
-            u(LV2_ATOM__Int),       u(kLearnUri),          u(kLearnedUri),      u(kLearnActionUri),
-            u(kLearnedCcUri),       u(kLearnedChannelUri)};
+            u(LV2_ATOM__Chunk),     u(kMessageUri),        u(kMessageBytesUri)};
     lv2_atom_forge_init(&notifyForge, map);
     for (size_t p = 0; p < kPorts.size(); ++p)
     {
@@ -182,14 +185,15 @@ void Lv2Dsp::deliverPortChanges() noexcept
 
 void Lv2Dsp::readObject(const LV2_Atom_Object* object) noexcept
 {
-    if (object->body.otype != urid.learn)
+    if (object->body.otype != urid.message)
         return;
-    const LV2_Atom* action = nullptr;
-    lv2_atom_object_get(object, urid.action, &action, 0);
-    if (!action || action->type != urid.atomInt)
+    const LV2_Atom* bytes = nullptr;
+    lv2_atom_object_get(object, urid.messageBytes, &bytes, 0);
+    if (!bytes || bytes->type != urid.atomChunk)
         return;
     Vst::IMessage* message = instance.hostContext().messages().take();
-    if (makeLearnMessage(message, reinterpret_cast<const LV2_Atom_Int*>(action)->body))
+    if (message &&
+        readMessageBytes(reinterpret_cast<const uint8_t*>(bytes + 1), bytes->size, *message))
         instance.processorConnection()->notify(message);
     if (message)
         message->release();
@@ -243,19 +247,21 @@ void Lv2Dsp::writeOutput(uint32_t from) noexcept
         });
 }
 
-void Lv2Dsp::writeLearned() noexcept
+void Lv2Dsp::writeNotifications() noexcept
 {
-    if (!standIn->pending || !notify)
-        return;
-    standIn->pending = false;
-    LV2_Atom_Forge_Frame frame;
-    lv2_atom_forge_frame_time(&notifyForge, 0);
-    lv2_atom_forge_object(&notifyForge, &frame, 0, urid.learned);
-    lv2_atom_forge_key(&notifyForge, urid.cc);
-    lv2_atom_forge_int(&notifyForge, standIn->learned.cc);
-    lv2_atom_forge_key(&notifyForge, urid.channel);
-    lv2_atom_forge_int(&notifyForge, standIn->learned.channel);
-    lv2_atom_forge_pop(&notifyForge, &frame);
+    if (notify)
+        for (size_t m = 0; m < standIn->count; ++m)
+        {
+            LV2_Atom_Forge_Frame frame;
+            lv2_atom_forge_frame_time(&notifyForge, 0);
+            lv2_atom_forge_object(&notifyForge, &frame, 0, urid.message);
+            lv2_atom_forge_key(&notifyForge, urid.messageBytes);
+            const auto size = static_cast<uint32_t>(standIn->sizes[m]);
+            lv2_atom_forge_atom(&notifyForge, size, urid.atomChunk);
+            lv2_atom_forge_write(&notifyForge, standIn->outbox[m].data(), size);
+            lv2_atom_forge_pop(&notifyForge, &frame);
+        }
+    standIn->count = 0;
 }
 
 void Lv2Dsp::run(uint32_t frames) noexcept
@@ -290,7 +296,7 @@ void Lv2Dsp::run(uint32_t frames) noexcept
     for (int i = 0; i < kDrawbars; ++i)
         if (float* out = controls[kInPorts[static_cast<size_t>(i)]])
             *out = static_cast<float>(in[static_cast<size_t>(i)]);
-    writeLearned();
+    writeNotifications();
     midiOut->atom.type = urid.atomSequence;
     midiOut->atom.size = static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body)) + midiUsed;
     midiOut->body.unit = 0;

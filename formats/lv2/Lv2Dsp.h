@@ -1,7 +1,7 @@
 // The LV2 plug-in's DSP side: the linked VST 3 processor, driven in-process block by block. The
 // atom MIDI input and the control ports become the block's events, parameter points and edit
 // messages; the block's MIDI output and "In" positions go to the atom output and the control
-// output ports; Learn travels as atom objects between the editor and the processor.
+// output ports; the processor's messages travel as atom objects to and from the editor.
 #pragma once
 
 #include "formats/common/BlockDriver.h"
@@ -40,15 +40,14 @@ private:
     void readInput(uint32_t from, uint32_t to, uint32_t frames) noexcept;
     void readObject(const LV2_Atom_Object* object) noexcept;
     void writeOutput(uint32_t from) noexcept;
-    void writeLearned() noexcept;
+    void writeNotifications() noexcept;
 
     double sampleRate;
     int32_t maxFrames;
     LV2_URID_Map* map;
     struct Urids
     {
-        LV2_URID midiEvent, atomSequence, atomObject, atomBlank, atomInt, learn, learned, action,
-            cc, channel;
+        LV2_URID midiEvent, atomSequence, atomObject, atomBlank, atomChunk, message, messageBytes;
     } urid;
 
     // Before the instance, which disconnects from it as it goes.

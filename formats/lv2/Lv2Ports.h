@@ -28,7 +28,7 @@ struct PortRow
     uint32_t id; // the parameter or setting id; 0 for the atom ports
 };
 
-inline constexpr std::array<PortRow, 44> kPorts = {{
+inline constexpr std::array<PortRow, 57> kPorts = {{
     {"midi_in", PortRole::MidiIn, 0},
     {"midi_out", PortRole::MidiOut, 0},
     {"notify", PortRole::Notify, 0},
@@ -64,6 +64,19 @@ inline constexpr std::array<PortRow, 44> kPorts = {{
     {"morph_mode", PortRole::Setting, kSettingMorphMode},
     {"send_edits", PortRole::Setting, kSettingSendEdits},
     {"drawbar_values", PortRole::Setting, kSettingDrawbarValues},
+    {"organ_channel", PortRole::Setting, kSettingOrganChannel},
+    {"input_cc_16", PortRole::Setting, kSettingInputCc + 0},
+    {"input_cc_5_13", PortRole::Setting, kSettingInputCc + 1},
+    {"input_cc_8", PortRole::Setting, kSettingInputCc + 2},
+    {"input_cc_4", PortRole::Setting, kSettingInputCc + 3},
+    {"input_cc_2_23", PortRole::Setting, kSettingInputCc + 4},
+    {"input_cc_2", PortRole::Setting, kSettingInputCc + 5},
+    {"input_cc_1_35", PortRole::Setting, kSettingInputCc + 6},
+    {"input_cc_1_13", PortRole::Setting, kSettingInputCc + 7},
+    {"input_cc_1", PortRole::Setting, kSettingInputCc + 8},
+    {"input_channel", PortRole::Setting, kSettingInputChannel},
+    {"input_values", PortRole::Setting, kSettingInputValues},
+    {"caught", PortRole::Setting, kSettingCaught},
     {"in_16", PortRole::Output, kParamIn + 0},
     {"in_5_13", PortRole::Output, kParamIn + 1},
     {"in_8", PortRole::Output, kParamIn + 2},

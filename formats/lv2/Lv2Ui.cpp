@@ -2,10 +2,11 @@
 
 #include "formats/lv2/Lv2Support.h"
 #include "formats/lv2/Lv2Uris.h"
+#include "formats/lv2/MessageBytes.h"
+#include "framework/controller/ControllerBase.h"
 #include "framework/core/EditMessage.h"
 #include "framework/core/ProcessorState.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
-#include "product/MorphLearn.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include <lv2/atom/forge.h>
@@ -62,7 +63,7 @@ int32_t settingIndex(uint32_t id)
 } // namespace
 
 // Where the controller's messages to its processor arrive: settings edits become port writes,
-// Learn becomes an atom object for the DSP.
+// the controller's other messages become atom objects for the DSP.
 class Lv2Ui::ProcessorStandIn final : public StandIn
 {
 public:
@@ -80,12 +81,7 @@ public:
                              static_cast<float>(mfk::plainFromNormalized(*param, edit.value)));
             return kResultOk;
         }
-        if (const int64_t action = learnActionOf(message); action >= 0)
-        {
-            ui.writeLearn(action);
-            return kResultOk;
-        }
-        return kResultFalse;
+        return ui.writeMessage(message) ? kResultOk : kResultFalse;
     }
 
 private:
@@ -98,8 +94,7 @@ Lv2Ui::Lv2Ui(LV2UI_Write_Function write, LV2UI_Controller host, LV2_URID_Map* ma
 {
     auto u = [map](const char* uri) { return map->map(map->handle, uri); };
     urid = {u(LV2_ATOM__eventTransfer), u(LV2_ATOM__Object), u(LV2_ATOM__Blank),
-            u(LV2_ATOM__Int),           u(kLearnUri),        u(kLearnedUri),
-            u(kLearnActionUri),         u(kLearnedCcUri),    u(kLearnedChannelUri)};
+            u(LV2_ATOM__Chunk),         u(kMessageUri),      u(kMessageBytesUri)};
     for (size_t s = 0; s < kSettings.size(); ++s)
         settings[s] = kSettings[s].defaultValue;
 }
@@ -139,6 +134,11 @@ bool Lv2Ui::open(const LV2_Feature* const* features, LV2UI_Widget* widget)
     };
     handler.onBegin = [this](Vst::ParamID id) { touch(id, true); };
     handler.onEnd = [this](Vst::ParamID id) { touch(id, false); };
+    handler.onDirty = [this](bool dirty)
+    {
+        if (dirty)
+            takeControllerSettings();
+    };
     controller->setComponentHandler(&handler);
 
     editor = std::make_unique<mfk::format::EditorHost>(controller, loop);
@@ -182,40 +182,55 @@ void Lv2Ui::touch(uint32_t id, bool grabbed)
         touchFeature->touch(touchFeature->handle, static_cast<uint32_t>(port), grabbed);
 }
 
-void Lv2Ui::writeLearn(int64_t action)
+bool Lv2Ui::writeMessage(Vst::IMessage* message)
 {
-    uint8_t buffer[128];
+    uint8_t bytes[kMaxMessageBytes];
+    const size_t size = messageBytes(message, bytes, sizeof bytes);
+    if (size == 0)
+        return false;
+    alignas(8) uint8_t buffer[kMaxMessageBytes + 64];
     LV2_Atom_Forge forge;
     lv2_atom_forge_init(&forge, map);
     lv2_atom_forge_set_buffer(&forge, buffer, sizeof(buffer));
     LV2_Atom_Forge_Frame frame;
-    auto* atom = reinterpret_cast<LV2_Atom*>(lv2_atom_forge_object(&forge, &frame, 0, urid.learn));
-    lv2_atom_forge_key(&forge, urid.action);
-    lv2_atom_forge_int(&forge, static_cast<int32_t>(action));
+    auto* atom =
+        reinterpret_cast<LV2_Atom*>(lv2_atom_forge_object(&forge, &frame, 0, urid.message));
+    lv2_atom_forge_key(&forge, urid.messageBytes);
+    lv2_atom_forge_atom(&forge, static_cast<uint32_t>(size), urid.atomChunk);
+    lv2_atom_forge_write(&forge, bytes, static_cast<uint32_t>(size));
     lv2_atom_forge_pop(&forge, &frame);
     write(host, kMidiInPort, lv2_atom_total_size(atom), urid.eventTransfer, atom);
+    return true;
 }
 
-void Lv2Ui::learned(const LV2_Atom* atom)
+// The processor's answer to the controller, as a VST 3 host's connection delivers it.
+void Lv2Ui::readMessage(const LV2_Atom* atom)
 {
     if (atom->type != urid.atomObject && atom->type != urid.atomBlank)
         return;
     const auto* object = reinterpret_cast<const LV2_Atom_Object*>(atom);
-    if (object->body.otype != urid.learned)
+    if (object->body.otype != urid.message)
         return;
-    const LV2_Atom* cc = nullptr;
-    const LV2_Atom* channel = nullptr;
-    lv2_atom_object_get(object, urid.cc, &cc, urid.channel, &channel, 0);
-    if (!cc || !channel || cc->type != urid.atomInt || channel->type != urid.atomInt)
+    const LV2_Atom* bytes = nullptr;
+    lv2_atom_object_get(object, urid.messageBytes, &bytes, 0);
+    if (!bytes || bytes->type != urid.atomChunk)
         return;
-    const LearnedController got{reinterpret_cast<const LV2_Atom_Int*>(cc)->body,
-                                reinterpret_cast<const LV2_Atom_Int*>(channel)->body};
     IPtr<Vst::IMessage> message = owned(instance.hostContext().messages().take());
-    if (makeLearnedMessage(message, got))
+    if (message &&
+        readMessageBytes(reinterpret_cast<const uint8_t*>(bytes + 1), bytes->size, *message))
         instance.controllerConnection()->notify(message);
-    // The processor plays it already; the ports, which the host stores, take it over.
-    writePort(kSettingMorphCc, static_cast<float>(got.cc));
-    writePort(kSettingMorphChannel, static_cast<float>(got.channel));
+}
+
+// Settings the controller took from the processor (a learned controller, learned drawbars) go
+// to their ports, which the host stores.
+void Lv2Ui::takeControllerSettings()
+{
+    auto* controller = dynamic_cast<mfk::ControllerBase*>(instance.controller());
+    if (!controller)
+        return;
+    for (size_t s = 0; s < kSettings.size(); ++s)
+        if (const int32_t v = controller->getSetting(kSettings[s].id); v != settings[s])
+            writePort(kSettings[s].id, static_cast<float>(v));
 }
 
 void Lv2Ui::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer)
@@ -226,7 +241,7 @@ void Lv2Ui::portEvent(uint32_t port, uint32_t size, uint32_t format, const void*
     if (format == urid.eventTransfer && row.role == PortRole::Notify)
     {
         if (size >= sizeof(LV2_Atom))
-            learned(static_cast<const LV2_Atom*>(buffer));
+            readMessage(static_cast<const LV2_Atom*>(buffer));
         return;
     }
     if (format != 0 || size != sizeof(float))

@@ -1,7 +1,7 @@
 // The LV2 plug-in's editor: the linked VST 3 controller and its editor view in the host's
 // parent window, driven by the host's idle calls. The controller's edits go to the ports through
-// the host's write function, Learn as atom objects; the ports' values and the processor's
-// answers come back through port_event.
+// the host's write function, its messages to the processor as atom objects; the ports' values and
+// the processor's answers come back through port_event.
 #pragma once
 
 #include "formats/common/EditorHost.h"
@@ -36,9 +36,10 @@ private:
     Lv2Ui(LV2UI_Write_Function write, LV2UI_Controller host, LV2_URID_Map* map);
     bool open(const LV2_Feature* const* features, LV2UI_Widget* widget);
     void writePort(uint32_t id, float plain);
-    void writeLearn(int64_t action);
+    bool writeMessage(Steinberg::Vst::IMessage* message);
+    void readMessage(const LV2_Atom* atom);
+    void takeControllerSettings();
     void touch(uint32_t id, bool grabbed);
-    void learned(const LV2_Atom* atom);
     // The settings the ports hold, to the controller as a processor's state is given to it.
     void syncSettings();
 
@@ -49,7 +50,7 @@ private:
     const LV2UI_Touch* touchFeature = nullptr;
     struct Urids
     {
-        LV2_URID eventTransfer, atomObject, atomBlank, atomInt, learn, learned, action, cc, channel;
+        LV2_URID eventTransfer, atomObject, atomBlank, atomChunk, message, messageBytes;
     } urid;
 
     // What the instance and the view use goes after them.

@@ -11,13 +11,11 @@ constexpr const char* kPluginUri = VXM_BARVOX_LV2_URI;
 constexpr const char* kUiUri = VXM_BARVOX_LV2_URI "#ui";
 constexpr const char* kProjectUri = VXM_BARVOX_LV2_URI "#project";
 
-// Editor -> plug-in on midi_in, plug-in -> editor on notify: atom objects of these types.
-// Learn: kLearnAction (an int: the learn road's action). Learned: kLearnedCc, kLearnedChannel.
-constexpr const char* kLearnUri = VXM_BARVOX_LV2_URI "#Learn";
-constexpr const char* kLearnedUri = VXM_BARVOX_LV2_URI "#Learned";
-constexpr const char* kLearnActionUri = VXM_BARVOX_LV2_URI "#action";
-constexpr const char* kLearnedCcUri = VXM_BARVOX_LV2_URI "#cc";
-constexpr const char* kLearnedChannelUri = VXM_BARVOX_LV2_URI "#channel";
+// The processor's and the controller's messages to each other, as atom objects of this type
+// with the message's bytes (MessageBytes.h) as an atom:Chunk: editor -> plug-in on midi_in,
+// plug-in -> editor on notify.
+constexpr const char* kMessageUri = VXM_BARVOX_LV2_URI "#Message";
+constexpr const char* kMessageBytesUri = VXM_BARVOX_LV2_URI "#bytes";
 
 // The module files inside the bundle.
 constexpr const char* kDspBinary = "vxm_barvox_dsp.so";

@@ -1,5 +1,11 @@
 #include "lv2/LilvHost.h"
 
+#include "formats/common/HostContext.h"
+#include "formats/lv2/Lv2Uris.h"
+#include "formats/lv2/MessageBytes.h"
+#include "product/MorphLearn.h"
+
+#include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
 
@@ -16,6 +22,41 @@ void PrintTo(const MidiAt& m, std::ostream* os)
     *os << m.frame << ":";
     for (uint8_t b : m.bytes)
         *os << " " << std::hex << static_cast<int>(b) << std::dec;
+}
+
+std::vector<uint8_t> learnAtom(UridMap& urids, int64_t action)
+{
+    mfk::format::MessagePool pool(1);
+    Steinberg::IPtr<Steinberg::Vst::IMessage> message = Steinberg::owned(pool.take());
+    uint8_t bytes[lv2::kMaxMessageBytes];
+    const size_t size = lv2::messageBytes(makeLearnMessage(message, action), bytes, sizeof bytes);
+    std::vector<uint8_t> buffer(size + 64);
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, urids.mapFeature());
+    lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
+    LV2_Atom_Forge_Frame frame;
+    lv2_atom_forge_object(&forge, &frame, 0, urids.map(lv2::kMessageUri));
+    lv2_atom_forge_key(&forge, urids.map(lv2::kMessageBytesUri));
+    lv2_atom_forge_atom(&forge, static_cast<uint32_t>(size), urids.map(LV2_ATOM__Chunk));
+    lv2_atom_forge_write(&forge, bytes, static_cast<uint32_t>(size));
+    lv2_atom_forge_pop(&forge, &frame);
+    return buffer;
+}
+
+int64_t learnActionOf(UridMap& urids, const LV2_Atom* atom)
+{
+    const auto* object = reinterpret_cast<const LV2_Atom_Object*>(atom);
+    if (atom->type != urids.map(LV2_ATOM__Object) ||
+        object->body.otype != urids.map(lv2::kMessageUri))
+        return -1;
+    const LV2_Atom* bytes = nullptr;
+    lv2_atom_object_get(object, urids.map(lv2::kMessageBytesUri), &bytes, 0);
+    mfk::format::MessagePool pool(1);
+    Steinberg::IPtr<Steinberg::Vst::IMessage> message = Steinberg::owned(pool.take());
+    if (!bytes ||
+        !lv2::readMessageBytes(reinterpret_cast<const uint8_t*>(bytes + 1), bytes->size, *message))
+        return -1;
+    return vxm::barvox::learnActionOf(message);
 }
 
 UridMap::UridMap()

@@ -41,6 +41,11 @@ private:
     LV2_URID_Unmap unmapData;
 };
 
+// The plug-in's messages between editor and DSP as the editor sends them: a Learn action, and the
+// action of such an atom (-1 for any other atom).
+std::vector<uint8_t> learnAtom(UridMap& urids, int64_t action);
+int64_t learnActionOf(UridMap& urids, const LV2_Atom* atom);
+
 class LilvHost
 {
 public:

@@ -208,7 +208,9 @@ TEST_F(Lv2Compare, SettingsGiveTheVst3sMidiOut)
                                                                {"morph_channel", 2},
                                                                {"morph_mode", 1},
                                                                {"send_edits", 1},
-                                                               {"drawbar_values", 1}});
+                                                               {"drawbar_values", 1},
+                                                               {"input_values", 2},
+                                                               {"caught", 1}});
     // Settings that change again on the way.
     stream[300].ports.push_back({"morph_mode", 0});
     stream[400].ports.push_back({"drawbar_values", 0});

@@ -6,8 +6,6 @@
 #include "lv2/LilvHost.h"
 #include "support/RealtimeGuard.h"
 
-#include <lv2/atom/forge.h>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,20 +19,6 @@ namespace
 
 using mfk::test::RealtimeCounts;
 using mfk::test::RealtimeScope;
-
-std::vector<uint8_t> learnAtom(UridMap& urids, int32_t action)
-{
-    std::vector<uint8_t> buffer(128);
-    LV2_Atom_Forge forge;
-    lv2_atom_forge_init(&forge, urids.mapFeature());
-    lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
-    LV2_Atom_Forge_Frame frame;
-    lv2_atom_forge_object(&forge, &frame, 0, urids.map(lv2::kLearnUri));
-    lv2_atom_forge_key(&forge, urids.map(lv2::kLearnActionUri));
-    lv2_atom_forge_int(&forge, action);
-    lv2_atom_forge_pop(&forge, &frame);
-    return buffer;
-}
 
 int portIndex(const std::string& symbol)
 {

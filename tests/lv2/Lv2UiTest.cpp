@@ -144,21 +144,9 @@ protected:
                  port == lv2::kMidiInPort)
         {
             const auto* atom = static_cast<const LV2_Atom*>(buffer);
-            me->atoms.push_back(learnAction(*me, atom));
+            me->atoms.push_back(static_cast<int>(learnActionOf(me->lilv.urids(), atom)));
             me->dsp->queueAtom(atom);
         }
-    }
-
-    // The action of a Learn object the editor sent, -1 for anything else.
-    static int learnAction(Lv2UiInHost& me, const LV2_Atom* atom)
-    {
-        const auto* object = reinterpret_cast<const LV2_Atom_Object*>(atom);
-        if (atom->type != me.lilv.urids().map(LV2_ATOM__Object) ||
-            object->body.otype != me.lilv.urids().map(lv2::kLearnUri))
-            return -1;
-        const LV2_Atom* action = nullptr;
-        lv2_atom_object_get(object, me.lilv.urids().map(lv2::kLearnActionUri), &action, 0);
-        return action ? reinterpret_cast<const LV2_Atom_Int*>(action)->body : -1;
     }
 
     void forward(uint32_t port)
