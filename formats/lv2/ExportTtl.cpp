@@ -30,6 +30,7 @@ constexpr const char* kPrefixes = R"(@prefix atom:  <http://lv2plug.in/ns/ext/at
 @prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .
 @prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .
 @prefix rsz:   <http://lv2plug.in/ns/ext/resize-port#> .
+@prefix time:  <http://lv2plug.in/ns/ext/time#> .
 @prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .
 @prefix urid:  <http://lv2plug.in/ns/ext/urid#> .
 
@@ -96,7 +97,8 @@ void atomPort(std::ostream& out, size_t index, const PortRow& port)
     {
     case PortRole::MidiIn:
         portHead(out, index, "lv2:InputPort, atom:AtomPort", port.symbol, "MIDI in");
-        out << "        atom:bufferType atom:Sequence ;\n        atom:supports midi:MidiEvent ;\n"
+        out << "        atom:bufferType atom:Sequence ;\n"
+               "        atom:supports midi:MidiEvent, time:Position ;\n"
                "        lv2:designation lv2:control ;\n";
         break;
     case PortRole::MidiOut:

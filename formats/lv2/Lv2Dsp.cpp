@@ -8,6 +8,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
+#include <lv2/time/time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +81,8 @@ Lv2Dsp::Lv2Dsp(double rate, LV2_URID_Map* map, int32_t maxFrames)
 {
     auto u = [map](const char* uri) { return map->map(map->handle, uri); };
     urid = {u(LV2_MIDI__MidiEvent), u(LV2_ATOM__Sequence), u(LV2_ATOM__Object), u(LV2_ATOM__Blank),
-            u(LV2_ATOM__Chunk),     u(kMessageUri),        u(kMessageBytesUri)};
+            u(LV2_ATOM__Chunk),     u(LV2_ATOM__Float),    u(kMessageUri),      u(kMessageBytesUri),
+            u(LV2_TIME__Position),  u(LV2_TIME__speed)};
     lv2_atom_forge_init(&notifyForge, map);
     for (size_t p = 0; p < kPorts.size(); ++p)
     {
@@ -185,6 +187,14 @@ void Lv2Dsp::deliverPortChanges() noexcept
 
 void Lv2Dsp::readObject(const LV2_Atom_Object* object) noexcept
 {
+    if (object->body.otype == urid.position)
+    {
+        const LV2_Atom* speed = nullptr;
+        lv2_atom_object_get(object, urid.speed, &speed, 0);
+        if (speed && speed->type == urid.atomFloat)
+            playing = reinterpret_cast<const LV2_Atom_Float*>(speed)->body != 0.0f;
+        return;
+    }
     if (object->body.otype != urid.message)
         return;
     const LV2_Atom* bytes = nullptr;
@@ -289,6 +299,9 @@ void Lv2Dsp::run(uint32_t frames) noexcept
         if (from == 0)
             deliverPortChanges();
         readInput(from, to, frames);
+        Vst::ProcessContext& context = driver->context();
+        context.state = playing ? context.state | Vst::ProcessContext::kPlaying
+                                : context.state & ~Vst::ProcessContext::kPlaying;
         driver->process();
         writeOutput(from);
         from = to;

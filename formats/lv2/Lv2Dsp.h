@@ -47,7 +47,8 @@ private:
     LV2_URID_Map* map;
     struct Urids
     {
-        LV2_URID midiEvent, atomSequence, atomObject, atomBlank, atomChunk, message, messageBytes;
+        LV2_URID midiEvent, atomSequence, atomObject, atomBlank, atomChunk, atomFloat, message,
+            messageBytes, position, speed;
     } urid;
 
     // Before the instance, which disconnects from it as it goes.
@@ -62,6 +63,7 @@ private:
     // The value each input port had when the processor last took it.
     std::array<float, kPorts.size()> delivered{};
     std::array<int32_t, kDrawbars> in{};
+    bool playing = false;      // the host's transport, as its last position said
     uint32_t midiCapacity = 0; // bytes of events the MIDI output holds in this run
     uint32_t midiUsed = 0;
     LV2_Atom_Forge notifyForge{};

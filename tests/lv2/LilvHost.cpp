@@ -8,9 +8,11 @@
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
+#include <lv2/time/time.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -59,6 +61,20 @@ int64_t learnActionOf(UridMap& urids, const LV2_Atom* atom)
     return vxm::barvox::learnActionOf(message);
 }
 
+std::vector<uint8_t> positionAtom(UridMap& urids, float speed)
+{
+    std::vector<uint8_t> buffer(64);
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, urids.mapFeature());
+    lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
+    LV2_Atom_Forge_Frame frame;
+    lv2_atom_forge_object(&forge, &frame, 0, urids.map(LV2_TIME__Position));
+    lv2_atom_forge_key(&forge, urids.map(LV2_TIME__speed));
+    lv2_atom_forge_float(&forge, speed);
+    lv2_atom_forge_pop(&forge, &frame);
+    return buffer;
+}
+
 UridMap::UridMap()
 {
     mapData.handle = this;
@@ -94,6 +110,11 @@ LilvHost::LilvHost(const std::string& bundleDir)
     std::free(real);
     if (linked != 0)
         throw std::runtime_error("cannot link the bundle " + bundleDir);
+    // Kept mapped after lilv unloads them, as in hosts that never unload a plug-in: the
+    // libraries they pull in keep their process-long caches reachable and symbolised, instead
+    // of showing up as leaks of unloaded code.
+    for (const char* module : {"/vxm_barvox_dsp.so", "/vxm_barvox_ui.so"})
+        dlopen((bundleDir + module).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     lilvWorld = lilv_world_new();
     LilvNode* path = lilv_new_string(lilvWorld, linkDir.c_str());
     lilv_world_set_option(lilvWorld, LILV_OPTION_LV2_PATH, path);

@@ -45,6 +45,8 @@ private:
 // action of such an atom (-1 for any other atom).
 std::vector<uint8_t> learnAtom(UridMap& urids, int64_t action);
 int64_t learnActionOf(UridMap& urids, const LV2_Atom* atom);
+// A transport position as hosts send it: only its speed, 1 rolling or 0 stopped.
+std::vector<uint8_t> positionAtom(UridMap& urids, float speed);
 
 class LilvHost
 {

@@ -30,6 +30,7 @@ struct Block
 {
     std::vector<std::pair<const char*, int>> ports; // symbol, plain value
     std::vector<MidiAt> midi;
+    int transport = -1; // from this block on: 1 rolling, 0 stopped, -1 as before
 };
 using Stream = std::vector<Block>;
 
@@ -61,6 +62,8 @@ Outcome runVst3(Vst3Reference& plugin, const Stream& stream)
             else
                 plugin.setParam(p.id, value);
         }
+        if (b.transport >= 0)
+            plugin.setPlaying(b.transport == 1);
         o.midi.emplace_back();
         plugin.run(kBlock, b.midi, o.midi.back());
         o.events += o.midi.back().size();
@@ -76,6 +79,11 @@ Outcome runLv2(Lv2Instance& plugin, const Stream& stream)
     {
         for (const auto& [symbol, value] : b.ports)
             plugin.set(symbol, static_cast<float>(value));
+        if (b.transport >= 0)
+        {
+            const std::vector<uint8_t> atom = positionAtom(plugin.urids(), b.transport ? 1.f : 0.f);
+            plugin.queueAtom(reinterpret_cast<const LV2_Atom*>(atom.data()));
+        }
         o.midi.emplace_back();
         plugin.run(kBlock, b.midi, &o.midi.back());
         o.events += o.midi.back().size();
@@ -216,6 +224,19 @@ TEST_F(Lv2Compare, SettingsGiveTheVst3sMidiOut)
     stream[400].ports.push_back({"drawbar_values", 0});
     stream[450].ports.push_back({"first_cc", 22});
     expectSameOn(stream, 1000);
+}
+
+// With "Send edits at once", playback from a stop sends the registration again: the VST 3 hears of
+// the transport in its process context, the LV2 in the host's time positions.
+TEST_F(Lv2Compare, TransportStartsGiveTheVst3sMidiOut)
+{
+    Stream stream = randomStream(13, 300, 1, 0xB0, 22);
+    stream.front().ports.insert(stream.front().ports.begin(), {{"send_edits", 1}});
+    for (size_t b : {10, 60, 110, 200})
+        stream[b].transport = 1;
+    for (size_t b : {40, 90, 150})
+        stream[b].transport = 0;
+    expectSameOn(stream, 500);
 }
 
 // A host saves the session (port values and state) mid-way and reopens it into a new instance;

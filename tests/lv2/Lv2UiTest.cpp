@@ -62,7 +62,7 @@ protected:
         dsp = Lv2Instance::make(lilv, lv2::kPluginUri, 48000);
         ASSERT_TRUE(dsp);
         const std::string path = std::string(MFK_LV2_BUNDLE_DIR) + "/vxm_barvox_ui.so";
-        library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_TRUE(library) << dlerror();
         auto entry = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(library, "lv2ui_descriptor"));
         ASSERT_TRUE(entry);

@@ -23,6 +23,12 @@ void Vst3Reference::setParam(uint32_t id, int plain)
     pendingParams.emplace_back(id, plain);
 }
 
+void Vst3Reference::setPlaying(bool playing)
+{
+    block.context.state = playing ? block.context.state | Vst::ProcessContext::kPlaying
+                                  : block.context.state & ~Vst::ProcessContext::kPlaying;
+}
+
 void Vst3Reference::setSetting(uint32_t id, int plain)
 {
     std::string error;

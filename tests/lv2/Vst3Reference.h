@@ -26,6 +26,8 @@ public:
     void setParam(uint32_t id, int plain);
     // A setting as the editor's edit sends it.
     void setSetting(uint32_t id, int plain);
+    // The host's transport from the next block on.
+    void setPlaying(bool playing);
     void run(uint32_t frames, const std::vector<MidiAt>& in, std::vector<MidiAt>& out);
     // The last "In" positions the processor reported, -1 for none.
     const std::array<int, 9>& inPositions() const { return in; }
