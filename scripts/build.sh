@@ -9,7 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/release
 mkdir -p "$build"
 
-MFK_SETUP_LOG=$build/setup.log "$root/scripts/setup.sh"
+# Only what this command uses: the tests, the Windows build and packaging install their own.
+MFK_SETUP_LOG=$build/setup.log "$root/scripts/setup.sh" main
 
 # step NAME TEXT COMMAND...: runs COMMAND with its output in $build/NAME.log.
 step() {
@@ -32,7 +33,8 @@ install_lv2_bundle() {
   mkdir -p "$HOME/.lv2" && rm -rf "$installed_lv2" && cp -r "$build/vxm_barvox.lv2" "$HOME/.lv2/"
 }
 
-step configure "configuring" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+step configure "configuring" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DMFK_BUILD_TESTS=OFF -DMFK_BUILD_BENCHMARKS=OFF
 step build "building the bundles and the renderer" \
   cmake --build "$build" --parallel "$(nproc)" --target vxm_barvox vxm_barvox_lv2 barvox-render \
   barvox-demo

@@ -1,10 +1,11 @@
 // Writes the LV2 bundle's descriptions from the product's own tables: manifest.ttl (the
 // plug-in and its editor) and the plug-in's ports. Run at build time:
-// barvox-lv2-ttl BUNDLE_DIR VERSION.
+// barvox-lv2-ttl BUNDLE_DIR. The version is the project's.
 #include "formats/lv2/Lv2Ports.h"
 #include "formats/lv2/Lv2Uris.h"
 #include "framework/controller/Utf16Text.h"
 #include "framework/core/CcNames.h"
+#include "framework/core/Version.h"
 #include "product/BarvoxIds.h"
 #include "product/BarvoxValueText.h"
 
@@ -220,15 +221,14 @@ bool write(const std::string& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
-    int major = 0, minor = 0, micro = 0;
-    if (argc != 3 || std::sscanf(argv[2], "%d.%d.%d", &major, &minor, &micro) != 3)
+    if (argc != 2)
     {
-        std::fprintf(stderr, "usage: barvox-lv2-ttl BUNDLE_DIR MAJOR.MINOR.MICRO\n");
+        std::fprintf(stderr, "usage: barvox-lv2-ttl BUNDLE_DIR\n");
         return 2;
     }
     const std::string dir = argv[1];
     return write(dir + "/manifest.ttl", manifestTtl()) &&
-                   write(dir + "/" + kPluginTtl, pluginTtl(minor, micro))
+                   write(dir + "/" + kPluginTtl, pluginTtl(mfk::kVersionMinor, mfk::kVersionPatch))
                ? 0
                : 1;
 }

@@ -540,6 +540,7 @@ std::string usageText(const std::string& bundleDefault)
            "      --state FILE       load a processor state saved by a host first\n"
            "      --save-state FILE  save the processor state after the render\n"
            "  -h, --help             show this text\n"
+           "      --version          print the version and stop\n"
            "\n"
            "Settings given as options apply after --state. A summary goes to standard error.\n"
            "\n"

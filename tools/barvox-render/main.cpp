@@ -8,6 +8,7 @@
 #include "PluginHost.h"
 #include "Renderer.h"
 
+#include "framework/core/Version.h"
 #include "product/BarvoxParams.h"
 #include "product/BarvoxSettings.h"
 
@@ -114,7 +115,9 @@ size_t countDrawbarControllers(const std::vector<ChannelMessage>& events, int fi
     return n;
 }
 
-// Where the installer puts the bundle: ~/.vst3/vxm_barvox.vst3, or empty without a home folder.
+// Where the installers put the bundle: ~/.vst3/vxm_barvox.vst3, else the system-wide one of the
+// Debian package and of install.sh --system when only that is there; empty without a home
+// folder and a system-wide bundle.
 std::string installedBundle()
 {
     std::string home;
@@ -123,7 +126,10 @@ std::string installedBundle()
     if (home.empty())
         if (const passwd* pw = ::getpwuid(::getuid()))
             home = pw->pw_dir ? pw->pw_dir : "";
-    return home.empty() ? std::string() : home + "/.vst3/vxm_barvox.vst3";
+    const std::string own = home.empty() ? std::string() : home + "/.vst3/vxm_barvox.vst3";
+    const std::string system = "/usr/lib/vst3/vxm_barvox.vst3";
+    return (own.empty() || !PluginHost::isBundle(own)) && PluginHost::isBundle(system) ? system
+                                                                                       : own;
 }
 
 // The output track: the input's tempo and time signatures, then the plug-in's events, ordered
@@ -440,6 +446,11 @@ int renderFile(Options& options, const std::string& bundleDefault,
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+    {
+        std::printf("barvox-render %s\n", mfk::kVersion);
+        return 0;
+    }
     const auto started = std::chrono::steady_clock::now();
     AtomicFile::removeTemporariesOnSignals();
     const std::string bundleDefault = BARVOX_DEFAULT_BUNDLE;
