@@ -244,6 +244,8 @@ TEST_F(Lv2UiInHost, learnedControllerReachesTheSettingPortsAndClosingCancelsLear
     ASSERT_NO_FATAL_FAILURE(open());
     click(445, 15);
     click(456, 26 + 4 + 11); // "Settings…"
+    // The main page asked what the organ has while it was shown.
+    atoms.clear();
     click(kLearnX, kLearnY);
     ASSERT_FALSE(atoms.empty());
     EXPECT_EQ(atoms.front(), 1) << "Learn started";
