@@ -14,7 +14,8 @@ declare -A groups
 groups[main]="build-essential cmake pkg-config
   juce-modules-source-data
   libcairo2-dev libpango1.0-dev libfontconfig-dev libxcb1-dev libxkbcommon-x11-dev
-  fonts-roboto"
+  fonts-roboto
+  lv2-dev"
 # The suite, the benchmarks, the sanitizer and fuzz builds and their X server.
 groups[tests]="git
   clang libclang-rt-14-dev
@@ -22,7 +23,8 @@ groups[tests]="git
   libxcb-xtest0-dev
   xvfb xauth
   libsmf-dev
-  libjsoncpp-dev"
+  libjsoncpp-dev
+  sordi liblilv-dev lilv-utils"
 # The Windows bundle, cross-built, and Wine for its tests.
 groups[windows]="g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
   libgl1-mesa-dri"

@@ -6,6 +6,7 @@
 #include "host/HostKit.h"
 #include "product/BarvoxIds.h"
 #include "support/RealtimeGuard.h"
+#include "tests/x11/Pointer.h"
 #include "tests/x11/XEmbedHost.h"
 #include "tests/x11/XServer.h"
 
@@ -211,23 +212,12 @@ protected:
     {
         return server->pixel(window, static_cast<int>(x * zoom), static_cast<int>(y * zoom));
     }
-    void moveTo(double x, double y)
+    mfk::test::PointerPlace place()
     {
-        // Windows of tests that run beside this one may have been mapped over ours.
-        const uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(server->xcb(), parent, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        server->moveTo(kParentX + static_cast<int>(x * zoom),
-                       kParentY + static_cast<int>(y * zoom));
-        settle();
+        return {*server, parent, kParentX, kParentY, zoom, [this] { settle(); }};
     }
-    void click(double x, double y)
-    {
-        moveTo(x, y);
-        server->button(1, true);
-        settle();
-        server->button(1, false);
-        settle();
-    }
+    void moveTo(double x, double y) { mfk::test::pointerMove(place(), x, y); }
+    void click(double x, double y) { mfk::test::pointerClick(place(), x, y); }
     void type(uint32_t keysym)
     {
         const uint8_t code = server->keycodeOf(keysym);
@@ -238,13 +228,7 @@ protected:
     }
     void drag(double x, double fromY, double toY)
     {
-        moveTo(x, fromY);
-        server->button(1, true);
-        settle();
-        for (int i = 1; i <= 6; ++i)
-            moveTo(x, fromY + (toY - fromY) * i / 6);
-        server->button(1, false);
-        settle();
+        mfk::test::pointerDrag(place(), x, fromY, toY);
     }
 
     // What the host does with the edits it received: each performEdit it was told of becomes a

@@ -2,6 +2,7 @@
 #include "Renderer.h"
 
 #include "Progress.h"
+#include "formats/common/MidiBytes.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <algorithm>
@@ -15,11 +16,6 @@ using mfk::EventQueues;
 
 namespace
 {
-
-uint8_t toByte(double v01)
-{
-    return static_cast<uint8_t>(std::clamp(std::lround(v01 * 127.0), 0L, 127L));
-}
 
 bool isHostEvent(const ChannelMessage& m)
 {
@@ -37,52 +33,6 @@ bool isNoteOff(const ChannelMessage& m)
 bool isStopController(int number)
 {
     return number == 120 || number == 123;
-}
-
-// The MIDI form of an output event; false when it has none.
-bool midiBytes(const Vst::Event& e, uint8_t (&out)[3])
-{
-    auto ch = [](int c) { return static_cast<uint8_t>(std::clamp(c, 0, 15)); };
-    auto b7 = [](int v) { return static_cast<uint8_t>(std::clamp(v, 0, 127)); };
-    auto set = [&](int status, uint8_t d1, uint8_t d2)
-    {
-        out[0] = static_cast<uint8_t>(status);
-        out[1] = d1;
-        out[2] = d2;
-        return true;
-    };
-    switch (e.type)
-    {
-    case Vst::Event::kNoteOnEvent:
-        return set(0x90 | ch(e.noteOn.channel), b7(e.noteOn.pitch), toByte(e.noteOn.velocity));
-    case Vst::Event::kNoteOffEvent:
-        return set(0x80 | ch(e.noteOff.channel), b7(e.noteOff.pitch), toByte(e.noteOff.velocity));
-    case Vst::Event::kPolyPressureEvent:
-        return set(0xA0 | ch(e.polyPressure.channel), b7(e.polyPressure.pitch),
-                   toByte(e.polyPressure.pressure));
-    case Vst::Event::kLegacyMIDICCOutEvent:
-    {
-        const auto& cc = e.midiCCOut;
-        const uint8_t c = ch(cc.channel);
-        if (cc.controlNumber < 128)
-            return set(0xB0 | c, cc.controlNumber, b7(cc.value));
-        switch (cc.controlNumber)
-        {
-        case Vst::kAfterTouch:
-            return set(0xD0 | c, b7(cc.value), 0);
-        case Vst::kPitchBend:
-            return set(0xE0 | c, b7(cc.value), b7(cc.value2));
-        case Vst::kCtrlProgramChange:
-            return set(0xC0 | c, b7(cc.value), 0);
-        case Vst::kCtrlPolyPressure:
-            return set(0xA0 | c, b7(cc.value), b7(cc.value2));
-        default:
-            return false;
-        }
-    }
-    default:
-        return false;
-    }
 }
 
 std::vector<TimeSignature> timeSignaturesOf(const MidiSong& song)
@@ -367,59 +317,28 @@ bool Renderer::takesPlace(const ChannelMessage& m)
 void Renderer::deliver(const ChannelMessage& m, int32 offset, mfk::host::ProcessBlock& block,
                        bool counted)
 {
-    const uint8_t status = m.bytes[0] & 0xF0;
-    const int16 channel = m.bytes[0] & 0x0F;
-    const uint8_t d1 = m.bytes[1];
-    const uint8_t d2 = m.bytes[2];
-
-    auto point = [&](int number, double value)
+    using mfk::format::HostInput;
+    HostInput in = mfk::format::hostInputOf(m.bytes, m.size());
+    if (in.kind == HostInput::Event)
     {
-        const auto id = host.mappedParam(channel, number);
+        in.event.sampleOffset = offset;
+        if (block.inEvents.add(in.event) == kResultOk)
+            counts.eventsIn += counted;
+    }
+    else if (in.kind == HostInput::Controller)
+    {
+        const auto id = host.mappedParam(in.channel, in.number);
         if (!id)
         {
             counts.unmapped += counted;
             return;
         }
         // Every message is its own point, even when several share an offset.
-        block.inParams.add(*id, offset, value);
+        block.inParams.add(*id, offset, in.value);
         counts.eventsIn += counted;
-    };
-    auto event = [&](tresult result)
-    {
-        if (result == kResultOk)
-            counts.eventsIn += counted;
-    };
-
-    switch (status)
-    {
-    case 0x80:
-        event(block.inEvents.noteOff(offset, channel, d1, d2 / 127.f));
-        break;
-    case 0x90:
-        // A note-on of velocity 0 ends the note, and hosts hand it on as a note-off.
-        if (d2 == 0)
-            event(block.inEvents.noteOff(offset, channel, d1, 0.f));
-        else
-            event(block.inEvents.noteOn(offset, channel, d1, d2 / 127.f));
-        break;
-    case 0xA0:
-        event(block.inEvents.polyPressure(offset, channel, d1, d2 / 127.f));
-        break;
-    case 0xB0:
-        point(d1, d2 / 127.0);
-        break;
-    case 0xC0:
-        counts.programChanges += counted;
-        break;
-    case 0xD0:
-        point(Vst::kAfterTouch, d1 / 127.0);
-        break;
-    case 0xE0:
-        point(Vst::kPitchBend, ((d2 << 7) | d1) / 16383.0);
-        break;
-    default:
-        break;
     }
+    else if ((m.bytes[0] & 0xF0) == 0xC0)
+        counts.programChanges += counted;
 }
 
 void Renderer::fill(mfk::host::ProcessBlock& block, const Walk& walk, bool counted)
@@ -451,7 +370,7 @@ void Renderer::collect(mfk::host::ProcessBlock& block, const Walk& walk)
     for (const Vst::Event& e : block.outEvents.events())
     {
         ChannelMessage m{};
-        if (!midiBytes(e, m.bytes))
+        if (mfk::format::midiBytesOf(e, m.bytes) == 0)
         {
             ++counts.unknownOut;
             continue;
