@@ -36,13 +36,13 @@ echo "registered uninstaller: $uninstall"
 
 MFK_TEST_BUNDLE=$bundle win "$test" --gtest_brief=1 || fail "$(basename "$test") on $bundle"
 
-render="$(text cmd /c echo %ProgramFiles%)\vxm Barvox\barvox-render.exe"
+program=${uninstall%\" /S}
+program=${program#\"}
+# Beside the uninstaller, in %ProgramFiles%\vxm Barvox.
+render=${program%\\uninstall.exe}\\barvox-render.exe
 told=$(text "$render" --version)
 [ "$told" = "barvox-render $version" ] || fail "$render --version says '$told'"
 echo "installed renderer: $render ($told)"
-
-program=${uninstall%\" /S}
-program=${program#\"}
 unix_program=$(text winepath -u "$program")
 win "$program" /S || fail "the uninstaller failed"
 [ ! -e "$unix_bundle" ] || fail "the uninstaller left $unix_bundle"
