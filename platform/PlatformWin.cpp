@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/Utf16.h"
 
 #include <windows.h>
 
@@ -8,28 +9,30 @@
 namespace mfk::platform
 {
 
-namespace
+std::wstring toUtf16(const std::string& utf8)
 {
-std::string toUtf8(const wchar_t* text)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
     if (size <= 1)
         return {};
-    std::string out(static_cast<size_t>(size - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), size);
+    out.resize(static_cast<size_t>(size - 1));
     return out;
 }
 
-std::wstring toWide(const std::string& text)
+std::string toUtf8(const wchar_t* utf16)
 {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    if (size <= 0)
+    const int size = WideCharToMultiByte(CP_UTF8, 0, utf16, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1)
         return {};
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), size);
-    wide.resize(static_cast<size_t>(size - 1));
-    return wide;
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, utf16, -1, out.data(), size, nullptr, nullptr);
+    out.resize(static_cast<size_t>(size - 1));
+    return out;
 }
+
+namespace
+{
 
 // The system's words for error, after path.
 std::string reason(const std::string& path, DWORD error)
@@ -55,7 +58,7 @@ std::string folderOf(const std::string& path)
 
 bool makeFolders(const std::string& folder, std::string& why)
 {
-    const std::wstring wide = toWide(folder);
+    const std::wstring wide = toUtf16(folder);
     // A drive ("C:") or the root exists or fails in CreateDirectoryW below.
     if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
         return true;
@@ -82,7 +85,7 @@ std::string moduleFilePath(void* handle)
 
 bool pathExists(const std::string& path)
 {
-    const std::wstring wide = toWide(path);
+    const std::wstring wide = toUtf16(path);
     return !wide.empty() && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -113,7 +116,7 @@ FileStamp fileStamp(const std::string& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     FileStamp stamp;
-    if (!GetFileAttributesExW(toWide(path).c_str(), GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(toUtf16(path).c_str(), GetFileExInfoStandard, &data))
         return stamp;
     stamp.exists = true;
     stamp.size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
@@ -126,7 +129,7 @@ FileStamp fileStamp(const std::string& path)
 ReadResult readFile(const std::string& path, std::string& bytes, std::string& why, uint64_t limit)
 {
     bytes.clear();
-    HANDLE file = CreateFileW(toWide(path).c_str(), GENERIC_READ,
+    HANDLE file = CreateFileW(toUtf16(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -177,7 +180,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
     HANDLE file = INVALID_HANDLE_VALUE;
     for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt)
     {
-        temp = toWide(path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
+        temp = toUtf16(path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
                       std::to_string(GetTickCount64()) + "-" + std::to_string(attempt));
         file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -202,7 +205,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
     if (!ok)
         error = GetLastError();
     CloseHandle(file);
-    if (ok && !MoveFileExW(temp.c_str(), toWide(path).c_str(),
+    if (ok && !MoveFileExW(temp.c_str(), toUtf16(path).c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     {
         ok = false;

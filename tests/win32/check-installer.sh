@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# check-installer.sh SETUP PREFIX TEST_PROGRAM: the Windows installer as a user runs it, silently
-# (/S), in a fresh Wine prefix at PREFIX: the bundle must land in %CommonProgramFiles%\VST3, the
-# uninstaller be registered, TEST_PROGRAM pass on the installed bundle, and the registered
+# check-installer.sh SETUP PREFIX TEST_PROGRAM VERSION: the Windows installer as a user runs it,
+# silently (/S), in a fresh Wine prefix at PREFIX: the bundle must land in
+# %CommonProgramFiles%\VST3 and barvox-render.exe in %ProgramFiles%\vxm Barvox, telling VERSION,
+# the uninstaller be registered, TEST_PROGRAM pass on the installed bundle, and the registered
 # uninstaller, run silently, take the bundle, its own folder and its entry away again.
 # Exits 77 (skipped) when there is no SETUP: scripts/package.sh writes it, and the test command
 # runs that before the tests.
 set -uo pipefail
-setup=${1:?setup} prefix=${2:?prefix} test=${3:?test program}
+setup=${1:?setup} prefix=${2:?prefix} test=${3:?test program} version=${4:?version}
 runner=$(cd "$(dirname "$0")" && pwd)/wine-test.sh
 if [ ! -f "$setup" ]; then
   echo "no $setup: run scripts/package.sh first (the test command does)"
@@ -37,6 +38,11 @@ MFK_TEST_BUNDLE=$bundle win "$test" --gtest_brief=1 || fail "$(basename "$test")
 
 program=${uninstall%\" /S}
 program=${program#\"}
+# Beside the uninstaller, in %ProgramFiles%\vxm Barvox.
+render=${program%\\uninstall.exe}\\barvox-render.exe
+told=$(text "$render" --version)
+[ "$told" = "barvox-render $version" ] || fail "$render --version says '$told'"
+echo "installed renderer: $render ($told)"
 unix_program=$(text winepath -u "$program")
 win "$program" /S || fail "the uninstaller failed"
 [ ! -e "$unix_bundle" ] || fail "the uninstaller left $unix_bundle"
