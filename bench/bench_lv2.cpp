@@ -1,7 +1,10 @@
 // The LV2 plug-in's run of a 512-frame block beside the VST 3 processor's process under the
 // same typical load (16 wheel messages and 8 notes, on and off): the DSP module of the built
-// LV2 bundle loaded as a host loads it, with the load as an atom MIDI sequence.
+// LV2 bundle loaded as a host loads it, with the load as an atom MIDI sequence. Between the two,
+// the VST 3 block with the host's part of it: the same MIDI made into the event list and the
+// wheel's parameter points, and the output events read back as MIDI, as barvox-render does.
 #include "bench/ProcessRig.h"
+#include "formats/common/MidiBytes.h"
 #include "formats/lv2/Lv2Ports.h"
 
 #include <benchmark/benchmark.h>
@@ -140,6 +143,64 @@ void BM_Vst3Process(benchmark::State& state)
     state.SetLabel(kLoadNames[Typical]);
 }
 BENCHMARK(BM_Vst3Process);
+
+// The typical load as MIDI: frame, three bytes.
+struct Message
+{
+    int32 frame;
+    uint8_t bytes[3];
+};
+std::vector<Message> typicalMidi()
+{
+    std::vector<Message> m;
+    for (int i = 0; i < 16; ++i)
+    {
+        m.push_back({i * 32, {0xB0, 1, static_cast<uint8_t>(i % 2 ? 127 : 0)}});
+        if (i % 2 == 0)
+            m.push_back({i * 32, {0x90, static_cast<uint8_t>(60 + i / 2), 102}});
+        if (i % 2 == 1)
+            m.push_back({i * 32 + 8, {0x80, static_cast<uint8_t>(60 + i / 2), 0}});
+    }
+    return m;
+}
+
+void BM_Vst3HostBlock(benchmark::State& state)
+{
+    Rig rig(NoEvents);
+    const std::vector<Message> midi = typicalMidi();
+    size_t bytesOut = 0;
+    for (auto _ : state)
+    {
+        rig.block.inEvents.clear();
+        rig.block.inParams.clear();
+        for (const Message& m : midi)
+        {
+            const mfk::format::HostInput in = mfk::format::hostInputOf(m.bytes, 3);
+            if (in.kind == mfk::format::HostInput::Event)
+            {
+                Event e = in.event;
+                e.sampleOffset = m.frame;
+                rig.block.inEvents.add(e);
+            }
+            else if (in.kind == mfk::format::HostInput::Controller)
+                rig.block.inParams.add(0x20000 + static_cast<uint32>(in.number) * 16 +
+                                           static_cast<uint32>(in.channel),
+                                       m.frame, in.value);
+        }
+        ProcessData& data = rig.block.prepare(kBlock);
+        benchmark::DoNotOptimize(rig.processor->process(data));
+        for (const Event& e : rig.block.outEvents.events())
+        {
+            uint8_t bytes[3];
+            bytesOut += mfk::format::midiBytesOf(e, bytes);
+            benchmark::DoNotOptimize(bytes);
+        }
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(bytesOut);
+    state.SetLabel(kLoadNames[Typical]);
+}
+BENCHMARK(BM_Vst3HostBlock);
 
 void BM_Lv2Run(benchmark::State& state)
 {

@@ -34,7 +34,7 @@ BlockDriver::BlockDriver(Vst::IAudioProcessor* processor_, int32 maxFrames_, dou
     data.inputParameterChanges = &inParams;
     data.outputParameterChanges = &outParams;
     data.inputEvents = &inEvents;
-    data.outputEvents = &outEvents;
+    data.outputEvents = &outMidi;
     data.processContext = &processContext;
 }
 
@@ -68,7 +68,7 @@ void BlockDriver::begin(int32 frames) noexcept
 {
     takeStagedMap();
     inEvents.clear();
-    outEvents.clear();
+    outMidi.clear();
     inParams.clear();
     outParams.clear();
     data.numSamples = std::clamp<int32>(frames, 0, maxFrames);
@@ -76,21 +76,23 @@ void BlockDriver::begin(int32 frames) noexcept
 
 bool BlockDriver::addMidi(int32 frame, const uint8_t* bytes, size_t size) noexcept
 {
-    HostInput in = hostInputOf(bytes, size);
     bool taken = false;
-    if (in.kind == HostInput::Event)
-    {
-        in.event.sampleOffset = frame;
-        taken = inEvents.addEvent(in.event) == kResultOk;
-    }
-    else if (in.kind == HostInput::Controller)
-    {
-        const Vst::ParamID id = activeMap.find(in.channel, in.number);
-        if (id == Vst::kNoParamId)
-            return false;
-        taken = inParams.add(id, frame, in.value);
-    }
-    else
+    bool mapped = true;
+    const bool known = readHostInput(
+        bytes, size,
+        [&](const Vst::Event& e)
+        {
+            Vst::Event event = e;
+            event.sampleOffset = frame;
+            taken = inEvents.addEvent(event) == kResultOk;
+        },
+        [&](Steinberg::int16 channel, Steinberg::int16 number, double value)
+        {
+            const Vst::ParamID id = activeMap.find(channel, number);
+            mapped = id != Vst::kNoParamId;
+            taken = mapped && inParams.add(id, frame, value);
+        });
+    if (!known || !mapped)
         return false;
     if (!taken)
         droppedCount.fetch_add(1, std::memory_order_relaxed);
@@ -112,11 +114,6 @@ tresult BlockDriver::process() noexcept
     framesRun += data.numSamples;
     outBus.silenceFlags = 0;
     return processor->process(data);
-}
-
-size_t BlockDriver::midiBytesOfEvent(const Vst::Event& e, uint8_t (&out)[3]) noexcept
-{
-    return midiBytesOf(e, out);
 }
 
 } // namespace mfk::format

@@ -51,14 +51,21 @@ public:
     Steinberg::Vst::ProcessContext& context() noexcept { return processContext; }
     Steinberg::tresult process() noexcept;
 
-    // The period's output, in the processor's order (by frame).
+    // Main thread: a face's own list that takes the processor's output events as they are
+    // made (into its output buffer, say), instead of the driver's; null for the driver's.
+    void setMidiOut(Steinberg::Vst::IEventList* list) noexcept
+    {
+        data.outputEvents = list ? list : &outMidi;
+    }
+
+    // The period's output, in the processor's order (by frame), when no list of the face's own
+    // takes it.
     template <class F> void forEachMidiOut(F&& f) const
     {
-        for (size_t i = 0; i < outEvents.size(); ++i)
+        for (size_t i = 0; i < outMidi.size(); ++i)
         {
-            uint8_t bytes[3];
-            if (const size_t n = midiBytesOfEvent(outEvents[i], bytes))
-                f(outEvents[i].sampleOffset, static_cast<const uint8_t*>(bytes), n);
+            const MidiOutList::Message& m = outMidi[i];
+            f(m.frame, static_cast<const uint8_t*>(m.bytes), static_cast<size_t>(m.size));
         }
     }
     // The last value of each output parameter the processor reported in the period.
@@ -68,12 +75,12 @@ public:
     size_t dropped() const { return droppedCount.load(std::memory_order_relaxed); }
 
 private:
-    static size_t midiBytesOfEvent(const Steinberg::Vst::Event& e, uint8_t (&out)[3]) noexcept;
     void takeStagedMap() noexcept;
 
     Steinberg::Vst::IAudioProcessor* processor;
     Steinberg::int32 maxFrames;
-    FixedEventList inEvents{kMaxEvents}, outEvents{kMaxEvents};
+    FixedEventList inEvents{kMaxEvents};
+    MidiOutList outMidi{kMaxEvents};
     FixedParameterChanges inParams{kMaxPoints, kMaxPoints}, outParams{kMaxOutputParams, 256};
     std::vector<float> silence; // two channels of maxFrames, in and out
     float* inChannels[2];

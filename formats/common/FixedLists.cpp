@@ -1,5 +1,7 @@
 #include "formats/common/FixedLists.h"
 
+#include "formats/common/MidiBytes.h"
+
 namespace mfk::format
 {
 
@@ -54,6 +56,31 @@ tresult PLUGIN_API FixedEventList::addEvent(Vst::Event& e)
     if (count == capacity)
         return kResultFalse;
     events[count++] = e;
+    return kResultOk;
+}
+
+MidiOutList::MidiOutList(size_t capacity_) : messages(new Message[capacity_]), capacity(capacity_)
+{
+}
+
+tresult PLUGIN_API MidiOutList::queryInterface(const TUID iid, void** obj)
+{
+    return answer<Vst::IEventList>(this, iid, obj);
+}
+
+tresult PLUGIN_API MidiOutList::getEvent(int32, Vst::Event&)
+{
+    return kResultFalse;
+}
+
+tresult PLUGIN_API MidiOutList::addEvent(Vst::Event& e)
+{
+    if (count == capacity)
+        return kResultFalse;
+    Message& m = messages[count];
+    m.size = static_cast<uint8_t>(midiBytesOf(e, m.bytes));
+    m.frame = e.sampleOffset;
+    count += m.size != 0;
     return kResultOk;
 }
 

@@ -41,6 +41,45 @@ private:
     size_t count = 0;
 };
 
+// The processor's output events, kept as the MIDI messages they stand for from the add on: a
+// face reads (frame, bytes) without a second pass over the 48-byte events. An event without a
+// MIDI form is taken and left out.
+class MidiOutList final : public Steinberg::Vst::IEventList
+{
+public:
+    struct Message
+    {
+        Steinberg::int32 frame;
+        uint8_t size;
+        uint8_t bytes[3];
+    };
+
+    explicit MidiOutList(size_t capacity);
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    Steinberg::int32 PLUGIN_API getEventCount() override
+    {
+        return static_cast<Steinberg::int32>(count);
+    }
+    // The events are not kept: kResultFalse.
+    Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index,
+                                           Steinberg::Vst::Event& e) override;
+    // kResultFalse when full.
+    Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override;
+
+    void clear() noexcept { count = 0; }
+    size_t size() const noexcept { return count; }
+    const Message& operator[](size_t i) const noexcept { return messages[i]; }
+
+private:
+    std::unique_ptr<Message[]> messages;
+    size_t capacity;
+    size_t count = 0;
+};
+
 class FixedParameterChanges;
 
 class FixedParamValueQueue final : public Steinberg::Vst::IParamValueQueue

@@ -17,19 +17,6 @@ MidiMap::MidiMap()
         channel.fill(Vst::kNoParamId);
 }
 
-Vst::ParamID MidiMap::find(int channel, int number) const noexcept
-{
-    if (channel < 0 || channel >= kChannels)
-        return Vst::kNoParamId;
-    if (number == Vst::kAfterTouch)
-        number = 128;
-    else if (number == Vst::kPitchBend)
-        number = 129;
-    else if (number < 0 || number > 127)
-        return Vst::kNoParamId;
-    return ids[static_cast<size_t>(channel)][static_cast<size_t>(number)];
-}
-
 namespace
 {
 

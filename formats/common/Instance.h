@@ -14,6 +14,7 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <array>
 #include <cstdint>
@@ -33,8 +34,19 @@ struct MidiMap
 
     MidiMap();
     // The parameter of (channel, number) where number is 0..127, Vst::kAfterTouch or
-    // Vst::kPitchBend; kNoParamId for anything else.
-    Steinberg::Vst::ParamID find(int channel, int number) const noexcept;
+    // Vst::kPitchBend; kNoParamId for anything else. Inline: asked for every controller message.
+    Steinberg::Vst::ParamID find(int channel, int number) const noexcept
+    {
+        if (channel < 0 || channel >= kChannels)
+            return Steinberg::Vst::kNoParamId;
+        if (number == Steinberg::Vst::kAfterTouch)
+            number = 128;
+        else if (number == Steinberg::Vst::kPitchBend)
+            number = 129;
+        else if (number < 0 || number > 127)
+            return Steinberg::Vst::kNoParamId;
+        return ids[static_cast<size_t>(channel)][static_cast<size_t>(number)];
+    }
 };
 
 class Instance

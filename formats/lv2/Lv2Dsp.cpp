@@ -1,5 +1,7 @@
 #include "formats/lv2/Lv2Dsp.h"
 
+#include "formats/common/MidiBytes.h"
+
 #include "formats/lv2/Lv2Support.h"
 #include "formats/lv2/Lv2Uris.h"
 #include "formats/lv2/MessageBytes.h"
@@ -122,6 +124,8 @@ bool Lv2Dsp::open()
     driver =
         std::make_unique<mfk::format::BlockDriver>(instance.processor(), maxFrames, sampleRate);
     driver->setMidiMap(asked.askMidiMapping());
+    atomOut.midiEvent = urid.midiEvent;
+    driver->setMidiOut(&atomOut);
     return true;
 }
 
@@ -226,29 +230,45 @@ void Lv2Dsp::readInput(uint32_t from, uint32_t to, uint32_t frames) noexcept
     }
 }
 
-void Lv2Dsp::writeOutput(uint32_t from) noexcept
+tresult PLUGIN_API Lv2Dsp::AtomMidiOut::queryInterface(const TUID iid, void** obj)
 {
-    // Written in place: the forge's calls per event cost more than the event itself.
-    auto* body = reinterpret_cast<uint8_t*>(midiOut + 1);
-    driver->forEachMidiOut(
-        [this, from, body](int32 offset, const uint8_t* bytes, size_t size)
-        {
-            constexpr uint32_t kEventBytes = sizeof(LV2_Atom_Event) + sizeof(uint64_t);
-            if (midiUsed + kEventBytes > midiCapacity)
-                return;
-            auto* event = reinterpret_cast<LV2_Atom_Event*>(body + midiUsed);
-            event->time.frames = from + static_cast<uint32_t>(offset);
-            event->body.size = static_cast<uint32_t>(size);
-            event->body.type = urid.midiEvent;
-            // The message (at most three bytes) and its padding in one store, put together in a
-            // register (the bundle is x86-64 only: little-endian): bytes copied into a word on the
-            // stack stall the store that follows.
-            uint64_t padded = 0;
-            for (size_t i = 0; i < size && i < 3; ++i)
-                padded |= static_cast<uint64_t>(bytes[i]) << (8 * i);
-            std::memcpy(event + 1, &padded, sizeof padded);
-            midiUsed += kEventBytes;
-        });
+    if (!obj)
+        return kInvalidArgument;
+    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
+        FUnknownPrivate::iidEqual(iid, Vst::IEventList::iid))
+    {
+        *obj = static_cast<Vst::IEventList*>(this);
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+tresult PLUGIN_API Lv2Dsp::AtomMidiOut::addEvent(Vst::Event& e)
+{
+    constexpr uint32_t kEventBytes = sizeof(LV2_Atom_Event) + sizeof(uint64_t);
+    if (used + kEventBytes > capacity)
+        return kResultFalse;
+    uint8_t bytes[3];
+    const size_t size = mfk::format::midiBytesOf(e, bytes);
+    if (size == 0)
+        return kResultOk; // no MIDI form: left out
+    auto* event = reinterpret_cast<LV2_Atom_Event*>(body + used);
+    event->time.frames = from + static_cast<uint32_t>(e.sampleOffset);
+    event->body.size = static_cast<uint32_t>(size);
+    event->body.type = midiEvent;
+    // The message (at most three bytes, zeros after it) and its padding in one store, put
+    // together in a register (the bundle is x86-64 only: little-endian): bytes copied into a word
+    // on the stack stall the store that follows.
+    const uint64_t padded = static_cast<uint64_t>(bytes[0]) | static_cast<uint64_t>(bytes[1]) << 8 |
+                            static_cast<uint64_t>(bytes[2]) << 16;
+    std::memcpy(event + 1, &padded, sizeof padded);
+    used += kEventBytes;
+    return kResultOk;
+}
+
+void Lv2Dsp::writeOutput() noexcept
+{
     driver->forEachOutputParam(
         [this](Vst::ParamID id, double value)
         {
@@ -279,10 +299,12 @@ void Lv2Dsp::run(uint32_t frames) noexcept
     if (!midiIn || !midiOut || !instance.active())
         return;
     // The host hands the output's capacity in its size.
-    midiCapacity = midiOut->atom.size > sizeof(LV2_Atom_Sequence_Body)
-                       ? midiOut->atom.size - static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body))
-                       : 0;
-    midiUsed = 0;
+    atomOut.body = reinterpret_cast<uint8_t*>(midiOut + 1);
+    atomOut.capacity =
+        midiOut->atom.size > sizeof(LV2_Atom_Sequence_Body)
+            ? midiOut->atom.size - static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body))
+            : 0;
+    atomOut.used = 0;
     LV2_Atom_Forge_Frame notifyFrame;
     if (notify)
     {
@@ -302,8 +324,9 @@ void Lv2Dsp::run(uint32_t frames) noexcept
         Vst::ProcessContext& context = driver->context();
         context.state = playing ? context.state | Vst::ProcessContext::kPlaying
                                 : context.state & ~Vst::ProcessContext::kPlaying;
+        atomOut.from = from;
         driver->process();
-        writeOutput(from);
+        writeOutput();
         from = to;
     } while (from < frames);
     for (int i = 0; i < kDrawbars; ++i)
@@ -311,7 +334,7 @@ void Lv2Dsp::run(uint32_t frames) noexcept
             *out = static_cast<float>(in[static_cast<size_t>(i)]);
     writeNotifications();
     midiOut->atom.type = urid.atomSequence;
-    midiOut->atom.size = static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body)) + midiUsed;
+    midiOut->atom.size = static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body)) + atomOut.used;
     midiOut->body.unit = 0;
     midiOut->body.pad = 0;
     if (notify)

@@ -12,6 +12,8 @@
 #include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
 
+#include "pluginterfaces/vst/ivstevents.h"
+
 #include <array>
 #include <memory>
 
@@ -33,13 +35,38 @@ public:
 private:
     class ControllerStandIn;
 
+    // The processor's output events written straight into the atom MIDI output as they are
+    // made: one pass, no copy of the host's events.
+    class AtomMidiOut final : public Steinberg::Vst::IEventList
+    {
+    public:
+        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid,
+                                                     void** obj) override;
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+        Steinberg::int32 PLUGIN_API getEventCount() override { return 0; }
+        Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32, Steinberg::Vst::Event&) override
+        {
+            return Steinberg::kResultFalse;
+        }
+        // kResultFalse when the host's buffer is full.
+        Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override;
+
+        uint8_t* body = nullptr; // the sequence's events
+        uint32_t capacity = 0;   // bytes of events the buffer holds in this run
+        uint32_t used = 0;
+        uint32_t from = 0; // the frame of the part of the run being processed
+        LV2_URID midiEvent = 0;
+    };
+
     Lv2Dsp(double rate, LV2_URID_Map* map, int32_t maxFrames);
     bool open();
     // The control ports that changed since the last block, as the processor takes them.
     void deliverPortChanges() noexcept;
     void readInput(uint32_t from, uint32_t to, uint32_t frames) noexcept;
     void readObject(const LV2_Atom_Object* object) noexcept;
-    void writeOutput(uint32_t from) noexcept;
+    // The "In" positions of the part of the run just processed.
+    void writeOutput() noexcept;
     void writeNotifications() noexcept;
 
     double sampleRate;
@@ -63,9 +90,8 @@ private:
     // The value each input port had when the processor last took it.
     std::array<float, kPorts.size()> delivered{};
     std::array<int32_t, kDrawbars> in{};
-    bool playing = false;      // the host's transport, as its last position said
-    uint32_t midiCapacity = 0; // bytes of events the MIDI output holds in this run
-    uint32_t midiUsed = 0;
+    bool playing = false; // the host's transport, as its last position said
+    AtomMidiOut atomOut;
     LV2_Atom_Forge notifyForge{};
 };
 
