@@ -80,8 +80,8 @@ bool EditorWindow::create(int width, int height, std::string& why)
                         XCB_ATOM_CARDINAL, 32, 1, &pid);
     protocols = atom("WM_PROTOCOLS");
     deleteWindow = atom("WM_DELETE_WINDOW");
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32,
-                        1, &deleteWindow);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32, 1,
+                        &deleteWindow);
     setFixedSize(width, height);
     return true;
 }

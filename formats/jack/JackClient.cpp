@@ -73,7 +73,8 @@ JackClient::OpenResult JackClient::open(const std::string& name, std::string& er
         }
         if (status & JackServerFailed)
         {
-            error = "no JACK server" + named + " is running (start one, for example with "
+            error = "no JACK server" + named +
+                    " is running (start one, for example with "
                     "qjackctl or jackd, or PipeWire's JACK)";
             return OpenResult::NoServer;
         }
@@ -161,67 +162,79 @@ void JackClient::onShutdown(jack_status_t, const char*, void* self)
     static_cast<JackClient*>(self)->notify(false);
 }
 
-void JackClient::sayOnce(const std::string& key, const std::string& line)
+void JackClient::keepConnected(const std::vector<std::string>& sources,
+                               const std::vector<std::string>& destinations)
 {
-    if (std::find(reported.begin(), reported.end(), key) != reported.end())
-        return;
-    reported.push_back(key);
-    if (report)
-        report(line);
-}
-
-void JackClient::keepConnected(const std::vector<std::string>& from,
-                               const std::vector<std::string>& to)
-{
-    sources = from;
-    destinations = to;
+    named.clear();
+    for (const std::string& port : sources)
+        named.push_back({port, true, Link::Unknown});
+    for (const std::string& port : destinations)
+        named.push_back({port, false, Link::Unknown});
     reconnect();
 }
 
 void JackClient::reconnect()
 {
-    for (const std::string& port : sources)
-        connectNamed(port, true);
-    for (const std::string& port : destinations)
-        connectNamed(port, false);
+    for (Named& n : named)
+        follow(n);
 }
 
-void JackClient::connectNamed(const std::string& named, bool namedIsSource)
+void JackClient::sayLink(const Named& n, Link now, const std::string& why)
 {
-    jack_port_t* ours = namedIsSource ? midiIn : midiOut;
-    jack_port_t* other = jack_port_by_name(client, named.c_str());
-    if (!other)
-    {
-        sayOnce(named + "|missing",
-                "no JACK port \"" + named + "\" (yet): connecting it when it appears");
+    if (now == n.link || !report)
         return;
+    const std::string quoted = "\"" + n.port + "\"";
+    const std::string own = jack_port_name(n.source ? midiIn : midiOut);
+    switch (now)
+    {
+    case Link::Missing:
+        report("no JACK port " + quoted + " (yet): connecting it when it appears");
+        break;
+    case Link::Gone:
+        report(quoted + " went away: connecting it again when it comes back");
+        break;
+    case Link::Connected:
+        report(n.source ? "connected " + quoted + " to " + own
+                        : "connected " + own + " to " + quoted);
+        break;
+    case Link::Refused:
+        report("cannot connect " + quoted + ": " + why);
+        break;
+    default:
+        break;
     }
+}
+
+void JackClient::follow(Named& n)
+{
+    jack_port_t* ours = n.source ? midiIn : midiOut;
+    auto moveTo = [&](Link now, const std::string& why = {})
+    {
+        sayLink(n, now, why);
+        n.link = now;
+    };
+    auto missing = [&]
+    { moveTo(n.link == Link::Connected || n.link == Link::Gone ? Link::Gone : Link::Missing); };
+    jack_port_t* other = jack_port_by_name(client, n.port.c_str());
+    if (!other)
+        return missing();
     const int flags = jack_port_flags(other);
     const bool typeOk = std::string(jack_port_type(other)) == JACK_DEFAULT_MIDI_TYPE;
-    const bool directionOk = (flags & (namedIsSource ? JackPortIsOutput : JackPortIsInput)) != 0;
+    const bool directionOk = (flags & (n.source ? JackPortIsOutput : JackPortIsInput)) != 0;
     if (!typeOk || !directionOk)
-    {
-        sayOnce(named + "|kind", "the JACK port \"" + named + "\" is no MIDI " +
-                                     (namedIsSource ? "output" : "input") + ": not connected");
-        return;
-    }
-    if (jack_port_connected_to(ours, named.c_str()))
-        return;
+        return moveTo(Link::Refused,
+                      std::string("it is no MIDI ") + (n.source ? "output" : "input"));
+    if (jack_port_connected_to(ours, n.port.c_str()))
+        return moveTo(Link::Connected);
     const std::string own = jack_port_name(ours);
-    const int r = namedIsSource ? jack_connect(client, named.c_str(), own.c_str())
-                                : jack_connect(client, own.c_str(), named.c_str());
-    if (r != 0 && r != EEXIST)
-    {
-        sayOnce(named + "|refused", "the JACK server refused to connect \"" + named + "\"");
-        return;
-    }
-    // Said again after the port went and came back.
-    reported.erase(std::remove_if(reported.begin(), reported.end(),
-                                  [&](const std::string& k) { return k.rfind(named + "|", 0) == 0; }),
-                   reported.end());
-    if (report)
-        report(namedIsSource ? "connected \"" + named + "\" to " + own
-                             : "connected " + own + " to \"" + named + "\"");
+    const int r = n.source ? jack_connect(client, n.port.c_str(), own.c_str())
+                           : jack_connect(client, own.c_str(), n.port.c_str());
+    if (r == 0 || r == EEXIST)
+        return moveTo(Link::Connected);
+    // A port that is going away is still found while its client leaves.
+    if (!jack_port_by_name(client, n.port.c_str()))
+        return missing();
+    moveTo(Link::Refused, "the JACK server refused");
 }
 
 int JackClient::onProcess(jack_nframes_t frames, void* self)

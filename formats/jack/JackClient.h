@@ -46,6 +46,7 @@ public:
     // error holds a line for anything but Opened.
     OpenResult open(const std::string& name, std::string& error);
     double sampleRate() const;
+    jack_client_t* handle() const { return client; }
     // The frames of the largest period the processor gets in one call.
     static constexpr Steinberg::int32 kMaxFrames = 4096;
 
@@ -59,9 +60,9 @@ public:
     // Where lines for the user go (the standalone writes them to standard error).
     std::function<void(const std::string&)> report;
 
-    // The connections to keep: each tried now and again whenever ports or clients appear.
-    // A connection that cannot be made (yet) is reported once per port and cause, a connection
-    // made again after its port came back once each time.
+    // The connections to keep: each tried now and again whenever ports or clients come or go.
+    // A line is said when a connection's state changes: made, its port missing or gone, or a
+    // port that cannot be connected.
     void keepConnected(const std::vector<std::string>& sources,
                        const std::vector<std::string>& destinations);
     void reconnect();
@@ -96,8 +97,8 @@ public:
     // The process callback's work for one period; public for the real-time test and the bench.
     void period(jack_nframes_t frames) noexcept;
     // One block of at most kMaxFrames from the period's first frame; events from *next on.
-    void block(void* in, void* out, jack_nframes_t first, jack_nframes_t frames,
-               uint32_t& next, uint32_t eventCount) noexcept;
+    void block(void* in, void* out, jack_nframes_t first, jack_nframes_t frames, uint32_t& next,
+               uint32_t eventCount) noexcept;
 
 private:
     static int onProcess(jack_nframes_t frames, void* self);
@@ -106,9 +107,23 @@ private:
     static void onShutdown(jack_status_t, const char*, void* self);
     void notify(bool graph);
     void fillContext() noexcept;
-    // Connects the named port to ours (as a source of midi_in or a destination of midi_out).
-    void connectNamed(const std::string& named, bool namedIsSource);
-    void sayOnce(const std::string& key, const std::string& line);
+    enum class Link
+    {
+        Unknown,
+        Missing,   // the port is not there (yet)
+        Connected, // made, and seen since
+        Gone,      // it was connected and its port went away
+        Refused,   // there, but the server refused or it is no MIDI port of that direction
+    };
+    struct Named
+    {
+        std::string port;
+        bool source; // a source of midi_in, else a destination of midi_out
+        Link link;
+    };
+    // Connects a named port to ours where it is not, and says what changed.
+    void follow(Named& named);
+    void sayLink(const Named& named, Link now, const std::string& why = {});
 
     jack_client_t* client = nullptr;
     jack_port_t* midiIn = nullptr;
@@ -127,8 +142,7 @@ private:
     std::atomic<bool> graphChanged{false}, serverGone{false};
     std::atomic<size_t> lostOut{0}, periodCount{0};
 
-    std::vector<std::string> sources, destinations;
-    std::vector<std::string> reported; // "port|cause" lines said once
+    std::vector<Named> named;
 };
 
 } // namespace vxm::barvox::jack

@@ -133,10 +133,9 @@ private:
         const ReadResult read = readFile(path, bytes, why);
         if (read == ReadResult::Missing)
             return;
-        const bool applied =
-            read == ReadResult::Read &&
-            (processor ? instance.setProcessorState(bytes.data(), bytes.size())
-                       : instance.setControllerState(bytes.data(), bytes.size()));
+        const bool applied = read == ReadResult::Read &&
+                             (processor ? instance.setProcessorState(bytes.data(), bytes.size())
+                                        : instance.setControllerState(bytes.data(), bytes.size()));
         if (applied)
             return;
         const std::string what = read == ReadResult::Read ? "not a saved state" : why;
@@ -215,8 +214,7 @@ bool Standalone::joinSession(std::string& clientName)
     session = std::make_unique<NsmClient>();
     std::string why;
     const size_t slash = executable.rfind('/');
-    if (!session->announce(url, executable.substr(slash == std::string::npos ? 0 : slash + 1),
-                           why))
+    if (!session->announce(url, executable.substr(slash == std::string::npos ? 0 : slash + 1), why))
     {
         say(why + "; running outside the session");
         session.reset();
@@ -232,9 +230,7 @@ bool Standalone::joinSession(std::string& clientName)
         return {};
     };
     session->onSave = [&]() -> std::string
-    {
-        return state.save() ? std::string() : "cannot save into " + state.path();
-    };
+    { return state.save() ? std::string() : "cannot save into " + state.path(); };
     // The session names the JACK client, so nothing starts before it opens this one.
     const Clock::time_point until = Clock::now() + kSessionWait;
     const int nsmWatch = loop.watch(session->fd(), [&] { session->handle(); });
@@ -247,7 +243,8 @@ bool Standalone::joinSession(std::string& clientName)
         return false;
     if (!session->opened())
     {
-        say(std::string("the session manager at ") + url + " did not open this client; "
+        say(std::string("the session manager at ") + url +
+            " did not open this client; "
             "running outside the session");
         session.reset();
     }
