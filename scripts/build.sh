@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the plug-in bundle and the command-line renderer, installs the bundle into ~/.vst3/ and
-# renders the demo MIDI file through the installed bundle, printing what the plug-in sends.
+# Builds the plug-in bundle, the JACK program and the command-line renderer, installs the bundle
+# into ~/.vst3/ and the program into ~/.local/bin/, and renders the demo MIDI file through the installed bundle, printing what the plug-in sends.
 # One line per step; each step's full output is kept in build/release/<step>.log and shown
 # whole when that step fails.
 set -euo pipefail
@@ -28,9 +28,12 @@ install_bundle() {
 }
 
 step configure "configuring" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
-step build "building the bundle and the renderer" \
-  cmake --build "$build" --parallel "$(nproc)" --target vxm_barvox barvox-render barvox-demo
+step build "building the bundle, the JACK program and the renderer" \
+  cmake --build "$build" --parallel "$(nproc)" --target vxm_barvox vxm-barvox barvox-render \
+  barvox-demo
 step install "installing the bundle into $installed" install_bundle
+step install-jack "installing the JACK program as $HOME/.local/bin/vxm-barvox" \
+  install -D -m 755 "$build/formats/jack/vxm-barvox" "$HOME/.local/bin/vxm-barvox"
 # The rendering is the demo itself: its events go to standard output, its summary to standard
 # error, once the run has succeeded.
 echo "rendering $build/tools/demo.mid (events: $build/render.txt, log: $build/render.log)"

@@ -20,6 +20,8 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
   libgl1-mesa-dri
   libjsoncpp-dev
+  libjack-jackd2-dev liblo-dev
+  jackd2
 )
 
 missing=()

@@ -165,6 +165,44 @@ jack_nframes_t Probe::periodSize() const
     return sender ? jack_get_buffer_size(sender) : 0;
 }
 
+PrivateServer::PrivateServer() : serverName(uniqueName("barvox-private"))
+{
+    pid = ::fork();
+    if (pid == 0)
+    {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execlp("jackd", "jackd", "-n", serverName.c_str(), "-S", "-t", "500", "-d", "dummy", "-r",
+                 "48000", "-p", "256", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ready && std::chrono::steady_clock::now() < until)
+    {
+        jack_status_t status{};
+        const auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
+        jack_client_t* probe = jack_client_open("probe", options, &status, serverName.c_str());
+        if (probe)
+        {
+            jack_client_close(probe);
+            ready = true;
+        }
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+PrivateServer::~PrivateServer()
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    int s = 0;
+    ::waitpid(pid, &s, 0);
+}
+
 Program::Program(const std::vector<std::string>& args, const std::vector<std::string>& env)
 {
     char pattern[] = "/tmp/vxm-barvox-err-XXXXXX";
@@ -200,10 +238,15 @@ Program::Program(const std::vector<std::string>& args, const std::vector<std::st
 
 Program::~Program()
 {
+    // A client killed outright holds the shared server's periods up for seconds: asked first.
     if (running())
     {
-        ::kill(pid, SIGKILL);
-        wait(5000);
+        ::kill(pid, SIGTERM);
+        if (wait(10000) < 0)
+        {
+            ::kill(pid, SIGKILL);
+            wait(5000);
+        }
     }
     ::unlink(errPath.c_str());
 }

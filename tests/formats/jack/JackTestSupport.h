@@ -73,13 +73,29 @@ private:
     std::atomic<size_t> count{0};
 };
 
+// A JACK server of a test's own, for a test that ends a client as a crash does: in the shared
+// server's synchronous mode a client killed that way holds every period up for seconds.
+class PrivateServer
+{
+public:
+    PrivateServer(); // jackd, dummy driver, 48 kHz in periods of 256, under a name of its own
+    ~PrivateServer();
+    bool ok() const { return ready; }
+    const std::string& name() const { return serverName; }
+
+private:
+    std::string serverName;
+    pid_t pid = -1;
+    bool ready = false;
+};
+
 // The program as a child process with its standard error in a file.
 class Program
 {
 public:
     // Starts the built vxm-barvox with args; env entries "NAME=value" are set, "NAME=" unset.
     Program(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
-    ~Program(); // kills it when still running
+    ~Program(); // ends it when still running
     bool running();
     void signal(int sig);
     // Waits for the exit; the status (exit code, or 128 + signal), -1 on timeout.
