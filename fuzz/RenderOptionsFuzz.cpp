@@ -74,15 +74,27 @@ std::vector<std::string> canonical(const Options& o)
     }
     if (!o.presetName.empty())
         args.push_back("--preset=" + o.presetName);
+    // Rows that share an option (the input controllers) go as one list.
+    std::string option, values;
+    auto flush = [&]
+    {
+        if (!values.empty())
+            args.push_back("--" + option + "=" + values);
+        values.clear();
+    };
     for (size_t k = 0; k < o.settings.size(); ++k)
     {
+        const mfk::SettingDef& row = vxm::barvox::kSettings[k];
+        if (row.option != option)
+            flush();
+        option = row.option;
         if (!o.settings[k])
             continue;
-        const mfk::SettingDef& row = vxm::barvox::kSettings[k];
         const mfk::SettingChoice* choice = mfk::settingChoice(row, *o.settings[k]);
-        args.push_back(std::string("--") + row.option + "=" +
-                       (choice ? std::string(choice->word) : std::to_string(*o.settings[k])));
+        values += (values.empty() ? "" : ",") +
+                  (choice ? std::string(choice->word) : std::to_string(*o.settings[k]));
     }
+    flush();
     args.push_back("--rate=" + std::to_string(o.sampleRate));
     args.push_back("--block=" + std::to_string(o.blockSize));
     return args;

@@ -41,6 +41,13 @@ Steinberg::tresult BarvoxController::registerParameters()
 
 Steinberg::tresult PLUGIN_API BarvoxController::notify(Steinberg::Vst::IMessage* message)
 {
+    if (readOrganStatusMessage(message, organ))
+        return Steinberg::kResultOk;
+    if (LearnedDrawbars drawbars; readDrawbarsLearnedMessage(message, drawbars))
+    {
+        takeLearnedDrawbars(drawbars);
+        return Steinberg::kResultOk;
+    }
     LearnedController learned{};
     if (!readLearnedMessage(message, learned))
         return ControllerBaseT::notify(message);
@@ -52,12 +59,12 @@ Steinberg::tresult PLUGIN_API BarvoxController::notify(Steinberg::Vst::IMessage*
     return Steinberg::kResultOk;
 }
 
-Steinberg::tresult BarvoxController::sendLearn(int64_t action)
+template <class Make> Steinberg::tresult BarvoxController::sendToProcessor(Make&& make)
 {
     try
     {
         Steinberg::IPtr<Steinberg::Vst::IMessage> message = Steinberg::owned(allocateMessage());
-        if (!makeLearnMessage(message, action))
+        if (!make(message.get()))
             return Steinberg::kResultFalse;
         return sendMessage(message);
     }
@@ -65,6 +72,12 @@ Steinberg::tresult BarvoxController::sendLearn(int64_t action)
     {
         return Steinberg::kInternalError;
     }
+}
+
+Steinberg::tresult BarvoxController::sendLearn(int64_t action)
+{
+    return sendToProcessor([action](Steinberg::Vst::IMessage* m)
+                           { return makeLearnMessage(m, action); });
 }
 
 // An answer that arrives inside the call is of an earlier learn, not of this one.
@@ -86,6 +99,54 @@ void BarvoxController::pollLearn()
 {
     if (learning)
         sendLearn(kLearnQuery);
+}
+
+// An answer that arrives inside the call is of an earlier learn, not of this one.
+Steinberg::tresult BarvoxController::startDrawbarLearn()
+{
+    const Steinberg::tresult r =
+        sendToProcessor([](Steinberg::Vst::IMessage* m)
+                        { return makeLearnMessage(m, kLearnStart, kDrawbarLearnMessageId); });
+    learningDrawbars = r == Steinberg::kResultOk;
+    if (learningDrawbars)
+        drawbarProgress = {true, 0, 0, {}};
+    return r;
+}
+
+void BarvoxController::cancelDrawbarLearn() noexcept
+{
+    learningDrawbars = false;
+    if (!mfk::processExiting())
+        sendToProcessor([](Steinberg::Vst::IMessage* m)
+                        { return makeLearnMessage(m, kLearnCancel, kDrawbarLearnMessageId); });
+}
+
+void BarvoxController::pollDrawbarLearn()
+{
+    if (learningDrawbars)
+        sendToProcessor([](Steinberg::Vst::IMessage* m)
+                        { return makeLearnMessage(m, kLearnQuery, kDrawbarLearnMessageId); });
+}
+
+// The processor plays them already: the values are only taken over, not sent back.
+void BarvoxController::takeLearnedDrawbars(const LearnedDrawbars& learned)
+{
+    const bool news = learned.count > 0 && learned.count != drawbarProgress.count;
+    for (int i = 0; i < learned.count; ++i)
+        settings.storeById(kSettingInputCc + static_cast<Steinberg::Vst::ParamID>(i),
+                           learned.ccs[i]);
+    if (learned.count > 0)
+        settings.storeById(kSettingInputChannel, learned.channel);
+    if (news)
+        setDirty(true);
+    drawbarProgress = learned;
+    if (!learned.listening)
+        learningDrawbars = false;
+}
+
+void BarvoxController::askOrganStatus()
+{
+    sendToProcessor([](Steinberg::Vst::IMessage* m) { return makeOrganQuery(m); });
 }
 
 std::string BarvoxController::valueText(const mfk::ParamDef& def, double plain)

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "framework/controller/ControllerBase.h"
+#include "product/DrawbarLearn.h"
+#include "product/OrganStatus.h"
 
 namespace vxm::barvox
 {
@@ -35,13 +37,36 @@ public:
     bool isLearning() const { return learning; }
     void pollLearn();
 
+    // Learn drawbars: the controller messages of a hardware drawbar controller's drawbars, pulled
+    // in turn from 16' on, become the "Input CC" settings and their channel the "Input channel".
+    // As with startLearn, only the processor sees them: while learning, the editor's poll calls
+    // pollDrawbarLearn, and learnedDrawbars then tells how far it got. It ends after the ninth
+    // or a cancel; what was learned until then stays.
+    Steinberg::tresult startDrawbarLearn();
+    void cancelDrawbarLearn() noexcept;
+    bool isLearningDrawbars() const { return learningDrawbars; }
+    void pollDrawbarLearn();
+    const LearnedDrawbars& learnedDrawbars() const { return drawbarProgress; }
+
+    // What the organ has now (the positions last sent, the morph controller's last value): asks
+    // the processor, whose answer organStatus gives from then on (at once where the host
+    // delivers messages at once).
+    void askOrganStatus();
+    const OrganStatus& organStatus() const { return organ; }
+
     // The product's editor view over controller (the framework's createView calls it).
     static Steinberg::IPlugView* createEditor(BarvoxController* controller);
 
 private:
     Steinberg::tresult sendLearn(int64_t action);
+    // Messages to the processor: make fills the allocated one, or gives null.
+    template <class Make> Steinberg::tresult sendToProcessor(Make&& make);
+    void takeLearnedDrawbars(const LearnedDrawbars& learned);
 
     bool learning = false;
+    bool learningDrawbars = false;
+    LearnedDrawbars drawbarProgress;
+    OrganStatus organ;
 };
 
 } // namespace vxm::barvox

@@ -211,7 +211,7 @@ void BarvoxEditor::applyCcPreset(int k)
     if (!controller || k < 0 || k >= static_cast<int>(kCcPresets.size()))
         return;
     for (int i = 0; i < kRangeStarts; ++i)
-        controller->setPlainValue(row(kParamRangeStart + i), kCcPresets[k].starts[i]);
+        controller->holdPlainValue(row(kParamRangeStart + i), kCcPresets[k].starts[i]);
 }
 
 int BarvoxEditor::constrainRangeStart(int i, int value)

@@ -32,14 +32,20 @@ BarvoxProcessor::BarvoxProcessor() noexcept
       rangeStartsRaw(kDefaultRangeStarts), rangeStarts(sanitizeRangeStarts(kDefaultRangeStarts)),
       lastSent(kNoneSent), inPositions(kNone), ccValues{}, sendable(0), positionsAt{},
       stalePositions(kAllColumns), rebuiltInBlock(0), morphCc(1), morphChannel(0),
-      morphKey(0), weightOf{}, switchMode(false), sendEdits(false), invertedValues(false), lastMorph(0),
-      sendingOpen(false), sendPending(false), pendingOffset(0)
+      morphKey(0), weightOf{}, switchMode(false), sendEdits(false), invertedValues(false),
+      lastMorph(0), morphSeen(false), sendingOpen(false), sendPending(false), pendingOffset(0),
+      organChannel(0), inputCcs{kInputCcOrgans, kInputCcOrgans, kInputCcOrgans,
+                                kInputCcOrgans, kInputCcOrgans, kInputCcOrgans,
+                                kInputCcOrgans, kInputCcOrgans, kInputCcOrgans},
+      inputChannelSetting(0), inputValues(kInputValuesAsOrgan),
+      playCaught(false), caughtDrawbarOf{}, inputChannel(0), inputInverted(false)
 {
     registerParams(kParams.data(), kParams.size());
     registerSettings(kSettings.data(), kSettings.size());
     updateWeights(false);
     updateCcValues();
     updateSendable();
+    updateCatchMap();
 }
 
 FUnknown* BarvoxProcessor::createInstance(void* /*context*/)
@@ -68,6 +74,7 @@ void BarvoxProcessor::applyParam(Vst::ParamID id, double value) noexcept
     {
         firstCc = plain;
         updateSendable();
+        updateCatchMap();
     }
     else if (id >= kParamRangeStart && id < kParamRangeStart + kRangeStarts)
     {
@@ -109,10 +116,39 @@ void BarvoxProcessor::applySetting(Vst::ParamID id, int32_t plain) noexcept
         // position now.
         invertedValues = plain == kDrawbarValuesInverted;
         updateCcValues();
+        updateCatchMap();
         forgetSent();
         forgetCaught();
         break;
+    case kSettingOrganChannel:
+        if (plain - 1 == organChannel)
+            return;
+        // The organ's other manual has none of this one's drawbars.
+        organChannel = static_cast<uint8_t>(plain - 1);
+        updateSendable();
+        updateCatchMap();
+        forgetSent();
+        break;
+    case kSettingInputChannel:
+        inputChannelSetting = plain;
+        updateCatchMap();
+        break;
+    case kSettingInputValues:
+        if (plain == inputValues)
+            return;
+        inputValues = plain;
+        updateCatchMap();
+        forgetCaught(); // a caught value meant another position
+        break;
+    case kSettingCaught:
+        playCaught = plain == kCaughtPlay;
+        break;
     default:
+        if (id >= kSettingInputCc && id < kSettingInputCc + kDrawbars)
+        {
+            inputCcs[id - kSettingInputCc] = plain;
+            updateCatchMap();
+        }
         break;
     }
 }
@@ -139,17 +175,35 @@ void BarvoxProcessor::updateCcValues() noexcept
 // mode message would switch the organ's notes or modes off. A channel mode message never morphs.
 void BarvoxProcessor::updateSendable() noexcept
 {
-    morphKey = mfk::isChannelModeController(morphCc)
-                   ? kNoMorph
-                   : eventKey(morphChannel, MidiKind::ControlChange,
-                              static_cast<uint16_t>(morphCc));
+    morphKey =
+        mfk::isChannelModeController(morphCc)
+            ? kNoMorph
+            : eventKey(morphChannel, MidiKind::ControlChange, static_cast<uint16_t>(morphCc));
     sendable = 0;
     for (int i = 0; i < kDrawbars; ++i)
     {
         const int32_t cc = firstCc + i;
-        if (cc < mfk::kFirstChannelModeController && !(morphChannel == 0 && cc == morphCc))
+        if (cc < mfk::kFirstChannelModeController &&
+            !(morphChannel == organChannel && cc == morphCc))
             sendable |= PackedPositions{0xF} << (4 * i);
     }
+}
+
+// The organ's own controllers on its channel unless a hardware drawbar controller's are set;
+// a channel mode message is never caught.
+void BarvoxProcessor::updateCatchMap() noexcept
+{
+    caughtDrawbarOf.fill(-1);
+    for (int i = kDrawbars - 1; i >= 0; --i) // the first drawbar of a controller number wins
+    {
+        const int32_t cc = inputCcs[i] == kInputCcOrgans ? firstCc + i : inputCcs[i];
+        if (cc >= 0 && cc < mfk::kFirstChannelModeController)
+            caughtDrawbarOf[static_cast<size_t>(cc)] = static_cast<int8_t>(i);
+    }
+    inputChannel =
+        inputChannelSetting == 0 ? organChannel : static_cast<uint8_t>(inputChannelSetting - 1);
+    inputInverted =
+        inputValues == kInputValuesAsOrgan ? invertedValues : inputValues == kInputValuesInverted;
 }
 
 void BarvoxProcessor::resetOutputs() noexcept
@@ -181,14 +235,13 @@ inline void BarvoxProcessor::handleEvent(mfk::EventQueues& events, const MidiEve
     if (morphs)
     {
         sendPending = false;
+        morphSeen = true;
         crossfade(event.sampleOffset, event.data2);
         return;
     }
-    const int32_t cc = event.data1;
-    const int32_t index = cc - firstCc;
-    if (event.kind == MidiKind::ControlChange && event.channel == 0 && index >= 0 &&
-        index < kDrawbars && cc < mfk::kFirstChannelModeController)
-        catchDrawbar(index, event.data2);
+    if (event.kind == MidiKind::ControlChange && event.channel == inputChannel &&
+        event.data1 < caughtDrawbarOf.size() && caughtDrawbarOf[event.data1] >= 0)
+        catchDrawbar(caughtDrawbarOf[event.data1], event.data2, event.sampleOffset);
     else
         events.pushOutput(event);
 }
@@ -197,7 +250,7 @@ inline void BarvoxProcessor::handleEvent(mfk::EventQueues& events, const MidiEve
 void BarvoxProcessor::processEvents(mfk::EventQueues& events) noexcept
 {
     rebuiltInBlock = 0;
-    bool learning = learn.armed();
+    bool learning = learn.armed() || drawbarLearn.listening();
     sendingOpen = sendEdits;
     if (sendingOpen)
         editAt(0); // what moved since the last block: a reset, a state, a setting, an edit
@@ -206,17 +259,19 @@ void BarvoxProcessor::processEvents(mfk::EventQueues& events) noexcept
     // one nearly every block runs.
     while (learning && events.nextEvent(event))
     {
-        if (event.kind == MidiKind::ControlChange && learns(event.data1, event.channel))
-        {
+        if (event.kind == MidiKind::ControlChange && learn.armed() &&
+            learns(event.data1, event.channel))
             learnFrom(event.data1, event.channel);
-            learning = false;
-        }
+        else if (learnDrawbarFrom(event))
+            continue;
         handleEvent(events, event);
+        learning = learn.armed() || drawbarLearn.listening();
     }
     while (events.nextEvent(event))
         handleEvent(events, event);
     flushEdits(); // the changes after the last event
     sendingOpen = false;
+    organStatus.publish(lastSent, lastMorph, morphSeen);
 }
 
 void BarvoxProcessor::onParam(Vst::ParamID id, double value, int32 offset)
@@ -261,8 +316,37 @@ void BarvoxProcessor::flushEdits() noexcept
 bool BarvoxProcessor::learns(int32_t cc, uint8_t channel) const noexcept
 {
     const bool morphs = cc == morphCc && channel == morphChannel;
-    const bool drawbar = channel == 0 && cc - firstCc >= 0 && cc - firstCc < kDrawbars;
+    const bool drawbar = channel == inputChannel && cc >= 0 &&
+                         cc < static_cast<int32_t>(caughtDrawbarOf.size()) &&
+                         caughtDrawbarOf[static_cast<size_t>(cc)] >= 0;
     return !mfk::isChannelModeController(cc) && (morphs || !drawbar);
+}
+
+// Any controller message that does not morph, on any channel until the first is learned.
+bool BarvoxProcessor::learnsDrawbar(const MidiEvent& event) const noexcept
+{
+    return event.kind == MidiKind::ControlChange && !mfk::isChannelModeController(event.data1) &&
+           eventKey(event.channel, event.kind, event.data1) != morphKey;
+}
+
+bool BarvoxProcessor::learnDrawbarFrom(const MidiEvent& event) noexcept
+{
+    if (!drawbarLearn.listening() || !learnsDrawbar(event))
+        return false;
+    int drawbar = -1;
+    const DrawbarLearn::Outcome outcome = drawbarLearn.take(event.data1, event.channel, drawbar);
+    if (outcome == DrawbarLearn::kIgnored)
+        return false;
+    if (outcome == DrawbarLearn::kTaken)
+    {
+        inputCcs[drawbar] = event.data1;
+        inputChannelSetting = event.channel + 1;
+        updateCatchMap();
+        // The state saved from now on holds them; the controller hears of them when it asks.
+        settings.storeById(kSettingInputCc + static_cast<uint32_t>(drawbar), event.data1);
+        settings.storeById(kSettingInputChannel, inputChannelSetting);
+    }
+    return true; // a drawbar being learned or moved again: used up
 }
 
 void BarvoxProcessor::learnFrom(int32_t cc, uint8_t channel) noexcept
@@ -280,6 +364,23 @@ void BarvoxProcessor::learnFrom(int32_t cc, uint8_t channel) noexcept
 
 tresult PLUGIN_API BarvoxProcessor::notify(Vst::IMessage* message)
 {
+    if (isOrganQuery(message))
+    {
+        const OrganStatus status = organStatus.read();
+        sendToController([&](Vst::IMessage* m) { return makeOrganStatusMessage(m, status); });
+        return kResultOk;
+    }
+    if (const int64_t learnDrawbars = learnActionOf(message, kDrawbarLearnMessageId);
+        learnDrawbars >= 0)
+    {
+        if (learnDrawbars == kLearnStart)
+            drawbarLearn.arm();
+        else if (learnDrawbars == kLearnCancel)
+            drawbarLearn.cancel();
+        const LearnedDrawbars progress = drawbarLearn.progress();
+        sendToController([&](Vst::IMessage* m) { return makeDrawbarsLearnedMessage(m, progress); });
+        return kResultOk;
+    }
     const int64_t action = learnActionOf(message);
     if (action < 0)
         return PluginBase::notify(message);
@@ -292,21 +393,21 @@ tresult PLUGIN_API BarvoxProcessor::notify(Vst::IMessage* message)
     else
         unreported = learn.takeLearned(learned);
     if (unreported)
-        reportLearned(learned);
+        sendToController([&](Vst::IMessage* m) { return makeLearnedMessage(m, learned); });
     return kResultOk;
 }
 
-void BarvoxProcessor::reportLearned(const LearnedController& learned)
+template <class Make> void BarvoxProcessor::sendToController(Make&& make)
 {
     try
     {
         IPtr<Vst::IMessage> message = owned(allocateMessage());
-        if (makeLearnedMessage(message, learned))
+        if (make(message.get()))
             sendMessage(message);
     }
     catch (...)
     {
-        // The controller shows the old controller until the next state reaches it.
+        // The controller shows what it knew until it asks again or the next state reaches it.
     }
 }
 
@@ -340,7 +441,7 @@ void BarvoxProcessor::crossfade(int32_t sampleOffset, int32_t wheel) noexcept
         ++count;
     }
     lastSent ^= changed;
-    queues.pushControllers(sampleOffset, 0, controllers, values, count);
+    queues.pushControllers(sampleOffset, organChannel, controllers, values, count);
 }
 
 BarvoxProcessor::PackedPositions BarvoxProcessor::positionsFor(int32_t wheel) noexcept
@@ -385,12 +486,22 @@ int32_t BarvoxProcessor::ccValueForPosition(int32_t position) const noexcept
     return ccValues[static_cast<size_t>(std::clamp(position, 0, 8))];
 }
 
-void BarvoxProcessor::catchDrawbar(int index, int value) noexcept
+void BarvoxProcessor::catchDrawbar(int index, int value, int32_t sampleOffset) noexcept
 {
     if (index < 0 || index >= kDrawbars)
         return;
-    inPositions[index] = positionForValue(value);
+    const int position = positionForValue(value);
+    inPositions[index] = position;
     publishIn(index);
+    // Played: the organ's controller gets the middle of the position's range, and the next morph
+    // message starts from there.
+    const PackedPositions nibble = PackedPositions{0xF} << (4 * index);
+    if (!playCaught || !(sendable & nibble))
+        return;
+    lastSent = withPosition(lastSent, index, position);
+    const auto cc = static_cast<uint8_t>(firstCc + index);
+    const auto v = static_cast<uint8_t>(ccValues[static_cast<size_t>(position)]);
+    queues.pushControllers(sampleOffset, organChannel, &cc, &v, 1);
 }
 
 void BarvoxProcessor::publishIn(int index) noexcept
@@ -400,10 +511,10 @@ void BarvoxProcessor::publishIn(int index) noexcept
         publishOutputParam(kParamIn + index, mfk::normalizedFromPlain(*row, inPositions[index]));
 }
 
-// The inverse of ccValueForPosition, "Drawbar values" included.
+// The inverse of ccValueForPosition, in the input's direction.
 int BarvoxProcessor::positionForValue(int value) const noexcept
 {
-    if (invertedValues)
+    if (inputInverted)
         value = kMaxCc - value;
     int position = 0;
     for (int32_t start : rangeStarts)

@@ -1,11 +1,14 @@
 // The product's audio processor: the morph controller (the modulation wheel unless set or
-// learned otherwise) crossfades or switches two drawbar registrations into drawbar controllers,
-// and drawbar controllers at the input are caught and reported.
+// learned otherwise) crossfades or switches two drawbar registrations into drawbar controllers
+// on the organ's channel, and drawbar controllers at the input (the organ's own, or a hardware
+// drawbar controller's) are caught, reported and, when asked, played on the organ at once.
 #pragma once
 
 #include "framework/processor/PluginBase.h"
 #include "product/BarvoxParams.h"
+#include "product/DrawbarLearn.h"
 #include "product/MorphLearn.h"
+#include "product/OrganStatus.h"
 
 #include <array>
 #include <cstdint>
@@ -50,7 +53,7 @@ public:
     // last morph value.
     void crossfade(int32_t sampleOffset, int32_t wheel) noexcept;
     int32_t ccValueForPosition(int32_t position) const noexcept;
-    void catchDrawbar(int index, int value) noexcept;
+    void catchDrawbar(int index, int value, int32_t sampleOffset = 0) noexcept;
     void publishIn(int index) noexcept;
     int positionForValue(int value) const noexcept;
 
@@ -70,6 +73,10 @@ private:
     void updateWeights(bool switchTo) noexcept;
     void updateCcValues() noexcept;
     void updateSendable() noexcept;
+    void updateCatchMap() noexcept;
+    bool learnsDrawbar(const mfk::MidiEvent& event) const noexcept;
+    // True when the event was taken by Learn drawbars.
+    bool learnDrawbarFrom(const mfk::MidiEvent& event) noexcept;
     void handleEvent(mfk::EventQueues& events, const mfk::MidiEvent& event) noexcept;
     static uint32_t eventKey(uint8_t channel, mfk::MidiKind kind, uint16_t data1) noexcept
     {
@@ -78,7 +85,9 @@ private:
     // By value, so that the event stays in registers in the loop that does not learn.
     bool learns(int32_t cc, uint8_t channel) const noexcept;
     void learnFrom(int32_t cc, uint8_t channel) noexcept;
-    void reportLearned(const LearnedController& learned);
+    // A message to the controller from the message thread: make fills the allocated one, or
+    // gives null.
+    template <class Make> void sendToController(Make&& make);
     PackedPositions positionsFor(int32_t wheel) noexcept;
     PackedPositions withComputed(PackedPositions packed, int32_t wheel,
                                  uint32_t columns) const noexcept;
@@ -126,11 +135,25 @@ private:
     bool switchMode;
     bool sendEdits;
     bool invertedValues;
-    int32_t lastMorph;     // the last morph value, 0 before the first
-    bool sendingOpen;      // inside the event stage with "Send edits at once" on
-    bool sendPending;      // edits at pendingOffset not sent yet
+    int32_t lastMorph; // the last morph value, 0 before the first
+    bool morphSeen;    // a morph message arrived
+    bool sendingOpen;  // inside the event stage with "Send edits at once" on
+    bool sendPending;  // edits at pendingOffset not sent yet
     int32_t pendingOffset;
     MorphLearn learn;
+
+    // Where drawbars are sent and caught.
+    uint8_t organChannel;                    // 0-based
+    std::array<int32_t, kDrawbars> inputCcs; // as set: kInputCcOrgans for the organ's own
+    int32_t inputChannelSetting;             // 1..16, or 0 for the organ channel
+    int32_t inputValues;                     // kInputValues...
+    bool playCaught;
+    // The drawbar a controller number on the input channel is caught for, or -1.
+    std::array<int8_t, 128> caughtDrawbarOf;
+    uint8_t inputChannel;
+    bool inputInverted;
+    DrawbarLearn drawbarLearn;
+    OrganStatusWord organStatus;
 };
 
 } // namespace vxm::barvox

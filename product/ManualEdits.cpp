@@ -31,7 +31,7 @@ void setManual(BarvoxController& controller, int manual, const DrawbarPositions&
     const DrawbarPositions current = manualPositions(controller, manual);
     for (int j = 0; j < kDrawbars; ++j)
         if (positions[j] >= 0 && positions[j] != current[j])
-            controller.setPlainValue(drawbarRow(manual, j), positions[j]);
+            controller.holdPlainValue(drawbarRow(manual, j), positions[j]);
 }
 
 void copyManual(BarvoxController& controller, int from)

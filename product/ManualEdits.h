@@ -1,5 +1,6 @@
 // Whole-manual edits from the editor (registrations, copies, swaps, the caught "In" row), made
-// as a user's edits: one complete host gesture per drawbar that changes, none for the others.
+// as a user's edits: one host gesture per drawbar that changes, held open as a button's are
+// (holdPlainValue), none for the others.
 #pragma once
 
 #include "product/Registrations.h"

@@ -1,6 +1,6 @@
 #include "product/MorphLearn.h"
 
-#include <cstring>
+#include "framework/core/Messages.h"
 
 namespace vxm::barvox
 {
@@ -31,38 +31,27 @@ bool MorphLearn::settle(uint32_t old, LearnedController& out) noexcept
     return true;
 }
 
-namespace
+Vst::IMessage* makeLearnMessage(Vst::IMessage* allocated, int64_t action, const char* id)
 {
-bool hasId(Vst::IMessage* message, const char* id)
-{
-    const char* got = message ? message->getMessageID() : nullptr;
-    return got && std::strcmp(got, id) == 0 && message->getAttributes();
-}
-} // namespace
-
-Vst::IMessage* makeLearnMessage(Vst::IMessage* allocated, int64_t action)
-{
-    if (!allocated || !allocated->getAttributes())
+    if (!mfk::startMessage(allocated, id))
         return nullptr;
-    allocated->setMessageID(kLearnMessageId);
     allocated->getAttributes()->setInt(kLearnActionAttr, action);
     return allocated;
 }
 
 Vst::IMessage* makeLearnedMessage(Vst::IMessage* allocated, const LearnedController& learned)
 {
-    if (!allocated || !allocated->getAttributes())
+    if (!mfk::startMessage(allocated, kLearnedMessageId))
         return nullptr;
-    allocated->setMessageID(kLearnedMessageId);
     allocated->getAttributes()->setInt(kLearnedCcAttr, learned.cc);
     allocated->getAttributes()->setInt(kLearnedChannelAttr, learned.channel);
     return allocated;
 }
 
-int64_t learnActionOf(Vst::IMessage* message)
+int64_t learnActionOf(Vst::IMessage* message, const char* id)
 {
     int64 action = -1;
-    if (!hasId(message, kLearnMessageId) ||
+    if (!mfk::isMessage(message, id) ||
         message->getAttributes()->getInt(kLearnActionAttr, action) != kResultOk)
         return -1;
     return action >= kLearnCancel && action <= kLearnQuery ? action : -1;
@@ -72,7 +61,7 @@ bool readLearnedMessage(Vst::IMessage* message, LearnedController& learned)
 {
     int64 cc = -1;
     int64 channel = -1;
-    if (!hasId(message, kLearnedMessageId) ||
+    if (!mfk::isMessage(message, kLearnedMessageId) ||
         message->getAttributes()->getInt(kLearnedCcAttr, cc) != kResultOk ||
         message->getAttributes()->getInt(kLearnedChannelAttr, channel) != kResultOk)
         return false;

@@ -61,12 +61,14 @@ private:
     std::atomic<uint32_t> word{kIdle};
 };
 
-// Messages of the road; null when the host gives no message.
-Steinberg::Vst::IMessage* makeLearnMessage(Steinberg::Vst::IMessage* allocated, int64_t action);
+// Messages of the road; null when the host gives no message. A learn message of another id
+// (Learn drawbars) has the same action.
+Steinberg::Vst::IMessage* makeLearnMessage(Steinberg::Vst::IMessage* allocated, int64_t action,
+                                           const char* id = kLearnMessageId);
 Steinberg::Vst::IMessage* makeLearnedMessage(Steinberg::Vst::IMessage* allocated,
                                              const LearnedController& learned);
-// The action of a learn message, or -1 for another message.
-int64_t learnActionOf(Steinberg::Vst::IMessage* message);
+// The action of a learn message of this id, or -1 for another message.
+int64_t learnActionOf(Steinberg::Vst::IMessage* message, const char* id = kLearnMessageId);
 // True for a well-formed learned message.
 bool readLearnedMessage(Steinberg::Vst::IMessage* message, LearnedController& learned);
 

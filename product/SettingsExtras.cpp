@@ -158,9 +158,9 @@ void SettingsExtras::applyOrganPreset(size_t k)
         return;
     const OrganPreset& preset = kOrganPresets[k];
     controller->startGroupEdit();
-    controller->setPlainValue(*findParam(kParamFirstCc), preset.firstCc);
+    controller->holdPlainValue(*findParam(kParamFirstCc), preset.firstCc);
     for (int i = 0; i < kRangeStarts; ++i)
-        controller->setPlainValue(*findParam(kParamRangeStart + i), preset.starts[i]);
+        controller->holdPlainValue(*findParam(kParamRangeStart + i), preset.starts[i]);
     controller->setSetting(kSettingDrawbarValues, preset.drawbarValues);
     controller->finishGroupEdit();
 }

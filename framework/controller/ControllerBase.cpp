@@ -3,14 +3,17 @@
 #include "framework/controller/Utf16Text.h"
 #include "framework/core/EditMessage.h"
 #include "framework/core/ParamText.h"
+#include "framework/core/ProcessExit.h"
 #include "framework/core/ProcessorState.h"
 
 #include "pluginterfaces/vst/ivstmessage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace mfk
 {
@@ -586,19 +589,97 @@ double ControllerBase::getPlainValue(const ParamDef& def)
     return plainValue(def, getParamNormalized(def.id));
 }
 
-tresult ControllerBase::setPlainValue(const ParamDef& def, double plain)
+std::optional<ParamValue> ControllerBase::editableValue(const ParamDef& def, double plain)
 {
-    double n = normalizedFromPlain(def, plain);
+    const double n = normalizedFromPlain(def, plain);
     // A toggle row turns NaN into 0, so the plain value is checked as well.
     if (std::isnan(plain) || std::isnan(n) || !getParameterObject(def.id) ||
         isParameterReadOnly(def.id))
+        return std::nullopt;
+    return n < 0.0 ? 0.0 : (n > 1.0 ? 1.0 : n);
+}
+
+tresult ControllerBase::setPlainValue(const ParamDef& def, double plain)
+{
+    const std::optional<ParamValue> n = editableValue(def, plain);
+    if (!n)
         return kInvalidArgument;
-    n = n < 0.0 ? 0.0 : (n > 1.0 ? 1.0 : n);
     beginEdit(def.id);
-    const tresult r = setParamNormalized(def.id, n);
+    const tresult r = setParamNormalized(def.id, *n);
     performEdit(def.id, getParamNormalized(def.id));
     endEdit(def.id);
     return r;
+}
+
+tresult ControllerBase::holdPlainValue(const ParamDef& def, double plain)
+{
+    if (!holdClock)
+        return setPlainValue(def, plain);
+    const std::optional<ParamValue> n = editableValue(def, plain);
+    if (!n)
+        return kInvalidArgument;
+    if (!holdsEdit(def.id))
+    {
+        heldIds.reserve(heldIds.size() + 1); // so that no begin goes out without its entry
+        beginEdit(def.id);
+        heldIds.push_back(def.id);
+    }
+    const tresult r = setParamNormalized(def.id, *n);
+    performEdit(def.id, getParamNormalized(def.id));
+    holdClock();
+    return r;
+}
+
+bool ControllerBase::holdsEdit(ParamID id) const
+{
+    return std::find(heldIds.begin(), heldIds.end(), id) != heldIds.end();
+}
+
+void ControllerBase::endHeldEdits()
+{
+    // The list is taken first: the host may call back into the controller from endEdit.
+    const std::vector<ParamID> ending = std::exchange(heldIds, {});
+    if (processExiting())
+        return;
+    for (ParamID id : ending)
+        endEdit(id);
+}
+
+void ControllerBase::setHoldClock(const void* owner, std::function<void()> restart)
+{
+    endHeldEdits();
+    holdClock = std::move(restart);
+    holdClockOwner = holdClock ? owner : nullptr;
+}
+
+void ControllerBase::releaseHoldClock(const void* owner)
+{
+    if (owner && owner == holdClockOwner)
+        setHoldClock(nullptr, nullptr);
+}
+
+tresult ControllerBase::beginEdit(ParamID id)
+{
+    const auto held = std::find(heldIds.begin(), heldIds.end(), id);
+    if (held != heldIds.end())
+    {
+        heldIds.erase(held);
+        endEdit(id);
+    }
+    return EditControllerEx1::beginEdit(id);
+}
+
+tresult PLUGIN_API ControllerBase::setComponentHandler(IComponentHandler* handler)
+{
+    if (handler != componentHandler)
+        endHeldEdits();
+    return EditControllerEx1::setComponentHandler(handler);
+}
+
+tresult PLUGIN_API ControllerBase::terminate()
+{
+    setHoldClock(nullptr, nullptr);
+    return EditControllerEx1::terminate();
 }
 
 bool ControllerBase::isParameterReadOnly(ParamID id)

@@ -15,9 +15,11 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mfk
 {
@@ -63,6 +65,11 @@ public:
     // The SDK's edit report to the host; an edit of a parameter the host is not offered for
     // automation also goes to the processor by message and marks the host's project changed.
     tresult performEdit(ParamID id, ParamValue value) override;
+    // A gesture that begins on a parameter whose held gesture is open ends that one first.
+    tresult beginEdit(ParamID id) override;
+    // Held gestures end before the handler that saw them begin goes.
+    tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
+    tresult PLUGIN_API terminate() override;
 
     // IUnitInfo: the SDK's, with the index checked first.
     tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex,
@@ -92,6 +99,22 @@ public:
     double getPlainValue(const ParamDef& def);
     tresult setPlainValue(const ParamDef& def, double plain);
     bool isParameterReadOnly(ParamID id);
+
+    // Edits a button makes, for the UI thread. A host that samples touches while it plays
+    // (Ardour's Touch and Latch) records nothing of a gesture that begins and ends between two
+    // of its samples, so holdPlainValue leaves the gesture open: it ends with endHeldEdits,
+    // which the open editor calls a while after the last held edit (its hold clock is told of
+    // each). A held edit of a parameter whose gesture is still open goes on in that gesture.
+    // With no hold clock set, the gesture ends at once, as setPlainValue's does.
+    tresult holdPlainValue(const ParamDef& def, double plain);
+    // Ends every held gesture in the order they began; at process exit they are forgotten, as
+    // the host behind the handler may be gone.
+    void endHeldEdits();
+    bool holdsEdit(ParamID id) const;
+    // The open editor's clock, set by owner; a new clock ends the held gestures first, and so
+    // does the owner's release of its clock (the release of one no longer set does nothing).
+    void setHoldClock(const void* owner, std::function<void()> restart);
+    void releaseHoldClock(const void* owner);
 
     bool sendCcMap();
     void syncCcMap();
@@ -132,6 +155,12 @@ private:
     void sendEditMessage(ParamID id, ParamValue value);
     tresult takeCatchSlot(const ParamDef& def, Steinberg::int32 flags);
     bool appliesStateEntry(ParamID id, ParamValue value);
+    // The normalized value an edit of def to plain sets, or nothing when it may not be edited.
+    std::optional<ParamValue> editableValue(const ParamDef& def, double plain);
+
+    std::vector<ParamID> heldIds; // open held gestures, in the order they began
+    std::function<void()> holdClock;
+    const void* holdClockOwner = nullptr;
 };
 
 // Thin template over the product's controller class; it is what creates the product's editor.

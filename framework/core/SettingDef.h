@@ -6,6 +6,7 @@
 
 #include "framework/core/MidiIds.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,7 +18,8 @@ enum class SettingKind : uint8_t
 {
     Number,
     Choice,     // one SettingChoice per value, from minValue up
-    Controller, // a MIDI controller number; 120..127 are channel mode messages and never match
+    Controller, // a MIDI controller number; 120..127 are channel mode messages and never match;
+                // a range from -1 has -1 for "none of its own"
 };
 
 // One value of a choice: the name the editor shows and the word a command line takes.
@@ -27,6 +29,10 @@ struct SettingChoice
     const char* word;
 };
 
+// Values a choice may have. Held in the row itself, so that a table is checked at compile time
+// without comparing addresses of other objects.
+constexpr size_t kMaxChoices = 4;
+
 struct SettingDef
 {
     uint32_t id;       // beside the parameter ids: below the hidden MIDI parameters
@@ -35,9 +41,10 @@ struct SettingDef
     int32_t maxValue;
     int32_t defaultValue;
     SettingKind kind = SettingKind::Number;
-    const SettingChoice* choices = nullptr; // a Choice's values, maxValue - minValue + 1 of them
-    const char* option = nullptr;           // the command line's word: "--" + option
-    const char* help = nullptr;             // one line for a command line's usage text
+    // A Choice's values from minValue up, maxValue - minValue + 1 of them.
+    std::array<SettingChoice, kMaxChoices> choices = {};
+    const char* option = nullptr; // the command line's word: "--" + option
+    const char* help = nullptr;   // one line for a command line's usage text
 };
 
 // Settings a product may have: a store keeps one pending bit each.
@@ -78,8 +85,8 @@ constexpr int32_t settingPlain(const SettingDef& def, double normalized)
 // The choice of a Choice row's plain value, or null (another kind, or a value off the range).
 constexpr const SettingChoice* settingChoice(const SettingDef& def, int32_t plain)
 {
-    if (def.kind != SettingKind::Choice || !def.choices || plain < def.minValue ||
-        plain > def.maxValue)
+    if (def.kind != SettingKind::Choice || plain < def.minValue || plain > def.maxValue ||
+        plain - def.minValue >= static_cast<int32_t>(kMaxChoices))
         return nullptr;
     return &def.choices[plain - def.minValue];
 }
@@ -99,7 +106,7 @@ constexpr bool isSettingValid(const SettingDef& def)
         return false;
     if (def.kind == SettingKind::Choice)
     {
-        if (!def.choices)
+        if (def.maxValue - def.minValue >= static_cast<int32_t>(kMaxChoices))
             return false;
         for (int32_t v = def.minValue; v <= def.maxValue; ++v)
         {
@@ -108,14 +115,14 @@ constexpr bool isSettingValid(const SettingDef& def)
                 return false;
         }
     }
-    return def.kind != SettingKind::Controller || (def.minValue >= 0 && def.maxValue <= 127);
+    return def.kind != SettingKind::Controller || (def.minValue >= -1 && def.maxValue <= 127);
 }
 
 // A whole table as the processor and the controller take it: every row valid, no id twice, no
-// more rows than a store holds. For a static_assert on a product's table.
-constexpr bool isSettingTableValid(const SettingDef* rows, size_t count)
+// more rows than a store holds. For a static_assert on a product's table (an array of rows).
+template <class Rows> constexpr bool isSettingTableValid(const Rows& rows, size_t count)
 {
-    if (count > kMaxSettings || (!rows && count != 0))
+    if (count > kMaxSettings)
         return false;
     for (size_t r = 0; r < count; ++r)
     {

@@ -43,6 +43,11 @@ inline const Steinberg::FIDString kEditorPlatformType = Steinberg::kPlatformType
 
 constexpr uint32_t kPollPeriodMs = 33;
 constexpr uint32_t kResizeDelayMs = 1;
+// How long a button's gestures stay open after its last edit (holdPlainValue). Ardour samples
+// a touched parameter every 30 ms and only once its playhead has moved since the last sample,
+// so a gesture must span a sample and a process cycle: 250 ms covers cycles of up to 8192
+// frames at 44.1 kHz, and is still as short as a quick drag.
+constexpr uint32_t kEditHoldMs = 250;
 
 // "150 %" for 1.5.
 inline std::string formatPercent(double x)
@@ -109,6 +114,7 @@ public:
     double getContentScale() const { return contentScale; }
     const ViewRegistry& getRegistry() const { return registry; }
     bool resizePending() const { return resizeTimer != nullptr; }
+    bool holdPending() const { return holdTimer != nullptr; }
 
 protected:
     class ScaleMenuListener : public VSTGUI::IControlListener
@@ -144,6 +150,7 @@ protected:
     HamburgerButton* menuButton = nullptr;
     VSTGUI::SharedPointer<VSTGUI::CVSTGUITimer> pollTimer;
     VSTGUI::SharedPointer<VSTGUI::CVSTGUITimer> resizeTimer;
+    VSTGUI::SharedPointer<VSTGUI::CVSTGUITimer> holdTimer;
     ViewRegistry registry;
     int32_t currentPage = 0;
     KeyHook keyHook{this};
@@ -159,6 +166,9 @@ private:
     void switchPage(int n);
     void closePage();
     void cancelResize();
+    // The controller's hold clock: the held gestures end kEditHoldMs after the last held edit.
+    void restartHold();
+    void stopHold();
     void teardown();
     VSTGUI::SharedPointer<VSTGUI::CVSTGUITimer> startTimer(uint32_t periodMs,
                                                            VSTGUI::CVSTGUITimer::CallbackFunc fn);
@@ -284,6 +294,8 @@ Steinberg::tresult PLUGIN_API PluginView<T>::attached(void* parent, Steinberg::F
                 makeOwned<CVSTGUITimer>([this](CVSTGUITimer*) { poll(); }, kPollPeriodMs, true);
             const tresult result = CPluginView::attached(parent, type);
             announced = true;
+            if (controller)
+                controller->setHoldClock(this, [this] { restartHold(); });
             frameOpened();
             return result;
         }
@@ -338,6 +350,7 @@ template <class T> void PluginView<T>::teardown()
         pollTimer = nullptr;
     }
     cancelResize();
+    stopHold();
     // The view tree owns these; the lists only go before the views they point at.
     registry.forgetViews();
     menuButton = nullptr;
@@ -400,6 +413,36 @@ template <class T> void PluginView<T>::cancelResize()
         return;
     resizeTimer->stop();
     resizeTimer = nullptr;
+}
+
+template <class T> void PluginView<T>::stopHold()
+{
+    if (holdTimer)
+    {
+        holdTimer->stop();
+        holdTimer = nullptr;
+    }
+    // What the editor held ends with it.
+    if (controller)
+        controller->releaseHoldClock(this);
+}
+
+template <class T> void PluginView<T>::restartHold()
+{
+    if (holdTimer)
+        holdTimer->stop();
+    holdTimer = startTimer(kEditHoldMs,
+                           [this](VSTGUI::CVSTGUITimer* timer)
+                           {
+                               // The host may remove or release the view inside endEdit.
+                               Steinberg::IPtr<Steinberg::IPlugView> keep(this);
+                               timer->stop();
+                               holdTimer = nullptr;
+                               controller->endHeldEdits();
+                           });
+    // Without a loop to end them later, they end now.
+    if (!holdTimer)
+        controller->endHeldEdits();
 }
 
 template <class T> void PluginView<T>::requestResizeLater()

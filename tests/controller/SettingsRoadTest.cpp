@@ -38,7 +38,15 @@ std::vector<int32> settingsOf(BarvoxController& c)
     return values;
 }
 
-const std::vector<int32> kDefaults = {1, 1, 0, 0, 0};
+// The morph controller's five, then organ channel, the nine input controllers (-1: the organ's),
+// input channel (0: the organ's), input values and caught drawbars at their defaults.
+std::vector<int32> settings(std::vector<int32> morph)
+{
+    morph.insert(morph.end(), {1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0});
+    return morph;
+}
+
+const std::vector<int32> kDefaults = settings({1, 1, 0, 0, 0});
 
 TEST(SettingsRoad, an_edit_is_held_to_its_range_handed_to_the_processor_and_marks_the_project)
 {
@@ -78,7 +86,7 @@ TEST(SettingsRoad, ids_that_are_no_setting_are_refused_and_read_as_zero)
     ASSERT_EQ(rig.initialize(), kResultOk);
     ASSERT_EQ(rig.controller->connect(&rig.peer), kResultOk);
     EXPECT_EQ(settingsOf(*rig.controller), kDefaults);
-    for (ParamID id : {kParamFirstCc, kParamDrawbarA, ParamID{139}, ParamID{145}, ParamID{0x20010}})
+    for (ParamID id : {kParamFirstCc, kParamDrawbarA, ParamID{139}, ParamID{158}, ParamID{0x20010}})
     {
         SCOPED_TRACE(id);
         EXPECT_EQ(rig.controller->setSetting(id, 5), kInvalidArgument);
@@ -106,16 +114,16 @@ TEST(SettingsRoad, a_component_state_gives_the_settings_it_holds_and_the_default
     } steps[] = {
         {"new state",
          {{100, 0.5}, {kSettingMorphCc, 11.0 / 127}, {kSettingMorphMode, 1.0}},
-         {11, 1, 1, 0, 0}},
-        {"nothing applies: nothing changes", {{999, 0.5}}, {11, 1, 1, 0, 0}},
-        {"empty: nothing changes", {}, {11, 1, 1, 0, 0}},
+         settings({11, 1, 1, 0, 0})},
+        {"nothing applies: nothing changes", {{999, 0.5}}, settings({11, 1, 1, 0, 0})},
+        {"empty: nothing changes", {}, settings({11, 1, 1, 0, 0})},
         {"old state: the defaults", {{100, 0.5}}, kDefaults},
         {"settings alone",
          {{kSettingMorphChannel, 1.0}, {kSettingSendEdits, 1.0}, {kSettingDrawbarValues, 1.0}},
-         {1, 16, 0, 1, 1}},
+         settings({1, 16, 0, 1, 1})},
         {"entries out of range count as absent",
          {{kSettingMorphCc, 1.5}, {kSettingMorphChannel, nan}, {kSettingSendEdits, 1.0}},
-         {1, 1, 0, 1, 0}},
+         settings({1, 1, 0, 1, 0})},
     };
     for (const auto& step : steps)
     {
@@ -147,7 +155,7 @@ TEST(SettingsRoad, edits_reach_the_processors_state_and_come_back_to_a_fresh_con
     ASSERT_EQ(reopened.initialize(), kResultOk);
     ASSERT_EQ(reopened.controller->setComponentState(&state), kResultOk);
     EXPECT_EQ(settingsOf(*reopened.controller), settingsOf(c));
-    EXPECT_EQ(settingsOf(c), (std::vector<int32>{11, 3, 0, 0, 0}));
+    EXPECT_EQ(settingsOf(c), settings({11, 3, 0, 0, 0}));
 }
 
 } // namespace

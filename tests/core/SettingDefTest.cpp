@@ -87,21 +87,24 @@ TEST(SettingRules, everyProductSettingIsValidAndNoneSharesAParameterId)
 
 TEST(SettingRules, aChoiceNamesEveryValueAndATableHoldsEachIdOnceWithinTheCap)
 {
-    constexpr SettingChoice two[] = {{"Off", "off"}, {"On", "on"}};
-    constexpr SettingChoice unnamed[] = {{"Off", "off"}, {"", "on"}};
-    constexpr SettingChoice noWord[] = {{"Off", "off"}, {"On", nullptr}};
+    using Choices = std::array<SettingChoice, kMaxChoices>;
+    constexpr Choices two = {{{"Off", "off"}, {"On", "on"}}};
+    constexpr Choices unnamed = {{{"Off", "off"}, {"", "on"}}};
+    constexpr Choices noWord = {{{"Off", "off"}, {"On", nullptr}}};
     const struct
     {
         SettingDef def;
         bool valid;
     } rows[] = {
         {{143, "Toggle", 0, 1, 0, SettingKind::Choice, two}, true},
-        {{143, "Toggle", 0, 1, 0, SettingKind::Choice, nullptr}, false},
+        {{143, "Toggle", 0, 1, 0, SettingKind::Choice, {}}, false},
+        {{143, "Five", 0, 4, 0, SettingKind::Choice, two}, false},
         {{143, "Toggle", 0, 1, 0, SettingKind::Choice, unnamed}, false},
         {{143, "Toggle", 0, 1, 0, SettingKind::Choice, noWord}, false},
         {{140, "CC", 0, 127, 1, SettingKind::Controller}, true},
         {{140, "CC", 0, 128, 1, SettingKind::Controller}, false},
-        {{140, "CC", -1, 127, 1, SettingKind::Controller}, false},
+        {{140, "CC", -1, 127, 1, SettingKind::Controller}, true},
+        {{140, "CC", -2, 127, 1, SettingKind::Controller}, false},
     };
     for (const auto& c : rows)
         EXPECT_EQ(isSettingValid(c.def), c.valid) << c.def.title << " " << c.def.maxValue;
@@ -115,13 +118,11 @@ TEST(SettingRules, aChoiceNamesEveryValueAndATableHoldsEachIdOnceWithinTheCap)
     EXPECT_TRUE(isSettingTableValid(distinct, 2));
     EXPECT_FALSE(isSettingTableValid(twice, 3));
     EXPECT_FALSE(isSettingTableValid(broken, 2));
-    EXPECT_TRUE(isSettingTableValid(nullptr, 0));
-    EXPECT_FALSE(isSettingTableValid(nullptr, 1));
     std::vector<SettingDef> many;
     for (uint32_t id = 200; id < 200 + kMaxSettings + 1; ++id)
         many.push_back({id, "X", 0, 1, 0});
-    EXPECT_TRUE(isSettingTableValid(many.data(), kMaxSettings));
-    EXPECT_FALSE(isSettingTableValid(many.data(), kMaxSettings + 1));
+    EXPECT_TRUE(isSettingTableValid(many, kMaxSettings));
+    EXPECT_FALSE(isSettingTableValid(many, kMaxSettings + 1));
 }
 
 TEST(SettingRules, aControllerSettingNeverTakesAChannelModeMessage)

@@ -230,12 +230,12 @@ TEST(BarvoxEditorMain, manualButtonCopiesExactlyTheCaughtDrawbarsEachAsItsOwnEdi
         {"8' and 4' into B",
          1,
          {-1, -1, 5, 0, -1, -1, -1, -1, -1},
-         "B112 P112=0.625 E112 B113 P113=0 E113"},
+         "B112 P112=0.625 B113 P113=0 E112 E113"},
         // Manual A holds 8, 8, 8, 0, 0, ...: equal positions are left alone.
         {"only what differs into A",
          0,
          {8, 3, 8, 0, 0, 7, -1, -1, 1},
-         "B101 P101=0.375 E101 B105 P105=0.875 E105 B108 P108=0.125 E108"},
+         "B101 P101=0.375 B105 P105=0.875 B108 P108=0.125 E101 E105 E108"},
     };
     for (const auto& c : cases)
     {
@@ -249,6 +249,7 @@ TEST(BarvoxEditorMain, manualButtonCopiesExactlyTheCaughtDrawbarsEachAsItsOwnEdi
             before[j] = f.plain(first + j);
 
         clickView(f, f.editor->manualButtons[c.manual]);
+        f.endHold();
         EXPECT_EQ(f.calls(), c.edits) << c.name;
         for (int j = 0; j < kDrawbars; ++j)
             EXPECT_EQ(f.plain(first + j), c.caught[j] < 0 ? before[j] : c.caught[j])
@@ -265,6 +266,7 @@ TEST(BarvoxEditorMain, manualButtonCopiesExactlyTheCaughtDrawbarsEachAsItsOwnEdi
 
         f.clearCalls();
         clickView(f, f.editor->manualButtons[c.manual]);
+        f.endHold();
         EXPECT_EQ(f.calls(), "") << c.name << ": a second press has nothing left to copy";
     }
 }
@@ -351,16 +353,17 @@ TEST(BarvoxEditorSettings, presetButtonsSetTheEightStartsAsEightEditsShownWithin
     ASSERT_NE(blue, nullptr);
     EXPECT_EQ(blue->getViewSize(), CRect(186, settingsRow(3), 296, settingsRow(3) + 26));
     clickView(f, blue);
+    EXPECT_EQ(f.editor->rangeFields[0]->getIntValue(), 1) << "fields follow the poll only";
+    f.endHold();
 
     // "Blue 3": starts 8, 24 ... 120 of 1..127, each its own gesture.
     const int starts[kRangeStarts] = {8, 24, 40, 56, 72, 88, 104, 120};
-    EXPECT_EQ(f.calls(), "B121 P121=0.05556 E121 B122 P122=0.1825 E122 B123 P123=0.3095 E123 "
-                         "B124 P124=0.4365 E124 B125 P125=0.5635 E125 B126 P126=0.6905 E126 "
-                         "B127 P127=0.8175 E127 B128 P128=0.9444 E128");
+    EXPECT_EQ(f.calls(), "B121 P121=0.05556 B122 P122=0.1825 B123 P123=0.3095 B124 P124=0.4365 "
+                         "B125 P125=0.5635 B126 P126=0.6905 B127 P127=0.8175 B128 P128=0.9444 "
+                         "E121 E122 E123 E124 E125 E126 E127 E128");
     for (int i = 0; i < kRangeStarts; ++i)
         EXPECT_EQ(f.plain(kParamRangeStart + i), starts[i]);
 
-    EXPECT_EQ(f.editor->rangeFields[0]->getIntValue(), 1) << "fields follow the poll only";
     f.poll();
     for (int i = 0; i < kRangeStarts; ++i)
         EXPECT_EQ(f.editor->rangeFields[i]->getIntValue(), starts[i]) << i;
@@ -458,11 +461,11 @@ TEST(BarvoxEditorRegistrations, setButtonsPutExactlyTheirDigitsOnTheirManualOneE
     const Case literal[] = {
         {"Jazz comping", 0, ""},
         {"Jazz comping", 1,
-         "B113 P113=0 E113 B114 P114=0 E114 B115 P115=0 E115 B116 P116=0 E116 B117 P117=0 E117 "
-         "B118 P118=0 E118"},
+         "B113 P113=0 B114 P114=0 B115 P115=0 B116 P116=0 B117 P117=0 B118 P118=0 E113 E114 E115 "
+         "E116 E117 E118"},
         {"Stopped flute", 0,
-         "B100 P100=0 E100 B101 P101=0 E101 B102 P102=0.625 E102 B103 P103=0.375 E103 B104 "
-         "P104=0.25 E104"},
+         "B100 P100=0 B101 P101=0 B102 P102=0.625 B103 P103=0.375 B104 P104=0.25 E100 E101 E102 "
+         "E103 E104"},
     };
     for (const auto& c : literal)
     {
@@ -474,12 +477,14 @@ TEST(BarvoxEditorRegistrations, setButtonsPutExactlyTheirDigitsOnTheirManualOneE
             ++k;
         ASSERT_LT(k, kRegistrations.size()) << c.name;
         clickView(f, f.editor->registrations.setButtons[k][c.manual]);
+        f.endHold();
         EXPECT_EQ(f.calls(), c.edits) << c.name << " on " << c.manual;
     }
 
     // Every registration on either manual, each pressed after the one before: the manual
-    // holds its digits, each changed drawbar is one gesture of its own, the other manual and
-    // the unchanged drawbars hear nothing, and a second press sends nothing.
+    // holds its digits, each changed drawbar is one gesture of its own that ends after the
+    // hold, the other manual and the unchanged drawbars hear nothing, and a second press sends
+    // nothing.
     for (int m = 0; m < 2; ++m)
     {
         EditorFixture f;
@@ -491,25 +496,28 @@ TEST(BarvoxEditorRegistrations, setButtonsPutExactlyTheirDigitsOnTheirManualOneE
         {
             const Positions before = manualOf(f, m);
             const Positions wanted = digitsOf(kRegistrations[k].drawbars);
-            std::string expected;
+            std::string expected, ends;
             for (int j = 0; j < kDrawbars; ++j)
                 if (wanted[j] != before[j])
                 {
                     char call[64];
                     const unsigned id = first + j;
-                    std::snprintf(call, sizeof call, "B%u P%u=%.4g E%u ", id, id, wanted[j] / 8.0,
-                                  id);
+                    std::snprintf(call, sizeof call, "B%u P%u=%.4g ", id, id, wanted[j] / 8.0);
                     expected += call;
+                    ends += "E" + std::to_string(id) + " ";
                 }
+            expected += ends;
             if (!expected.empty())
                 expected.pop_back();
             f.clearCalls();
             clickView(f, f.editor->registrations.setButtons[k][m]);
+            f.endHold();
             EXPECT_EQ(f.calls(), expected) << kRegistrations[k].name << " on " << m;
             EXPECT_EQ(manualOf(f, m), wanted) << kRegistrations[k].name;
             EXPECT_EQ(manualOf(f, 1 - m), other) << kRegistrations[k].name;
             f.clearCalls();
             clickView(f, f.editor->registrations.setButtons[k][m]);
+            f.endHold();
             EXPECT_EQ(f.calls(), "") << kRegistrations[k].name << " pressed again";
         }
     }
@@ -556,9 +564,9 @@ TEST(BarvoxEditorRegistrations, copiesAndSwapEditOnlyTheDrawbarsThatDiffer)
         Positions a, b; // afterwards
     };
     const Case cases[] = {
-        {"copy A to B", 0, "B111 P111=1 E111 B118 P118=0 E118", a, a},
-        {"copy B to A", 1, "B101 P101=0.375 E101 B108 P108=0.5 E108", b, b},
-        {"swap", 2, "B101 P101=0.375 E101 B108 P108=0.5 E108 B111 P111=1 E111 B118 P118=0 E118", b,
+        {"copy A to B", 0, "B111 P111=1 B118 P118=0 E111 E118", a, a},
+        {"copy B to A", 1, "B101 P101=0.375 B108 P108=0.5 E101 E108", b, b},
+        {"swap", 2, "B101 P101=0.375 B108 P108=0.5 B111 P111=1 B118 P118=0 E101 E108 E111 E118", b,
          a},
     };
     for (const auto& c : cases)
@@ -570,12 +578,14 @@ TEST(BarvoxEditorRegistrations, copiesAndSwapEditOnlyTheDrawbarsThatDiffer)
         auto& page = f.editor->registrations;
         mfk::gui::VectorActionButton* buttons[] = {page.copyAToB, page.copyBToA, page.swap};
         clickView(f, buttons[c.button]);
+        f.endHold();
         EXPECT_EQ(f.calls(), c.edits) << c.name;
         EXPECT_EQ(manualOf(f, 0), c.a) << c.name;
         EXPECT_EQ(manualOf(f, 1), c.b) << c.name;
         // The manuals are equal after a copy: again, it has nothing to do; a swap swaps back.
         f.clearCalls();
         clickView(f, buttons[c.button]);
+        f.endHold();
         if (c.button < 2)
             EXPECT_EQ(f.calls(), "") << c.name;
         else
@@ -721,9 +731,11 @@ TEST(BarvoxEditorSettings, organPresetSetsFirstCcStartsAndDrawbarValuesAsOneGrou
     EXPECT_EQ(button->getViewSize(), CRect(186, settingsRow(5), 296, settingsRow(5) + 26));
     const size_t dirty = f.handler.dirtyTrue;
     clickView(f, button);
-    EXPECT_EQ(f.calls(), "[ B120 P120=0.5512 E120 B121 P121=0.05556 E121 B122 P122=0.1825 E122 "
-                         "B123 P123=0.3095 E123 B124 P124=0.4365 E124 B125 P125=0.5635 E125 "
-                         "B126 P126=0.6905 E126 B127 P127=0.8175 E127 B128 P128=0.9444 E128 ]");
+    f.endHold();
+    // The gestures begin within the group and end after the hold.
+    EXPECT_EQ(f.calls(), "[ B120 P120=0.5512 B121 P121=0.05556 B122 P122=0.1825 B123 P123=0.3095 "
+                         "B124 P124=0.4365 B125 P125=0.5635 B126 P126=0.6905 B127 P127=0.8175 "
+                         "B128 P128=0.9444 ] E120 E121 E122 E123 E124 E125 E126 E127 E128");
     EXPECT_EQ(f.controller->getSetting(kSettingDrawbarValues), kDrawbarValuesInverted);
     EXPECT_GT(f.handler.dirtyTrue, dirty);
     EXPECT_EQ(f.plain(kParamFirstCc), 70);

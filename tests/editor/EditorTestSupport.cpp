@@ -54,6 +54,11 @@ void EditorFixture::poll()
     loop.advance(mfk::gui::kPollPeriodMs);
 }
 
+void EditorFixture::endHold()
+{
+    loop.advance(mfk::gui::kEditHoldMs);
+}
+
 void EditorFixture::setFromHost(uint32_t id, double plain)
 {
     controller->setParamNormalized(id, mfk::normalizedFromPlain(*findParam(id), plain));

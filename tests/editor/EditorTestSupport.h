@@ -34,6 +34,8 @@ public:
 
     // One tick of the editor's parameter poll.
     void poll();
+    // Lets the hold of a button's gestures run out, so that their ends reach the host.
+    void endHold();
     // What the host delivers from the processor (output parameters) or from automation.
     void setFromHost(uint32_t id, double plain);
     double plain(uint32_t id);

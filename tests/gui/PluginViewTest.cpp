@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 namespace mfk::gui::test
 {
@@ -349,6 +351,112 @@ TEST(PluginView, a_read_only_control_never_edits_whatever_it_does)
     host.shot->mouseUp(host.shot->toPixels(thumb + CPoint(0, 40)));
     EXPECT_TRUE(host.controller->log.empty());
     EXPECT_TRUE(host.handler.calls.empty());
+}
+
+// The handler's edit calls, as "B100 P100=0.75 E100 ...".
+std::string editCalls(const mfk::host::ComponentHandler& handler)
+{
+    using Call = mfk::host::ComponentHandler::Call;
+    std::string out;
+    for (const Call& c : handler.calls)
+    {
+        char text[48];
+        if (c.kind == Call::Begin)
+            std::snprintf(text, sizeof text, "B%u ", static_cast<unsigned>(c.id));
+        else if (c.kind == Call::Perform)
+            std::snprintf(text, sizeof text, "P%u=%g ", static_cast<unsigned>(c.id), c.value);
+        else if (c.kind == Call::End)
+            std::snprintf(text, sizeof text, "E%u ", static_cast<unsigned>(c.id));
+        else
+            continue;
+        out += text;
+    }
+    if (!out.empty())
+        out.pop_back();
+    return out;
+}
+
+TEST(PluginView, held_edits_end_one_hold_after_the_last_and_a_second_one_goes_on_in_its_gesture)
+{
+    EditorHost host;
+    ASSERT_TRUE(host.open());
+    TestController& c = *host.controller;
+    host.handler.calls.clear();
+    c.holdPlainValue(testRow(kLeft), 6);
+    c.holdPlainValue(testRow(kRight), 1);
+    const std::string opened = "B100 P100=0.75 B101 P101=0.125";
+    EXPECT_EQ(editCalls(host.handler), opened);
+    EXPECT_TRUE(host.editor->holdPending());
+    host.loop.advance(kEditHoldMs - 50);
+    EXPECT_EQ(editCalls(host.handler), opened);
+
+    // Pressed again within the hold: the open gesture takes the new value, the hold starts anew.
+    c.holdPlainValue(testRow(kLeft), 2);
+    host.loop.advance(kEditHoldMs - 50);
+    EXPECT_EQ(editCalls(host.handler), opened + " P100=0.25");
+    host.loop.advance(50);
+    EXPECT_EQ(editCalls(host.handler), opened + " P100=0.25 E100 E101");
+    EXPECT_FALSE(host.editor->holdPending());
+    EXPECT_EQ(c.getPlainValue(testRow(kLeft)), 2);
+    EXPECT_EQ(c.getPlainValue(testRow(kRight)), 1);
+    host.loop.advance(2 * kEditHoldMs);
+    EXPECT_EQ(editCalls(host.handler), opened + " P100=0.25 E100 E101");
+
+    // Refused edits open nothing.
+    host.handler.calls.clear();
+    EXPECT_EQ(c.holdPlainValue(testRow(kOut), 3), kInvalidArgument);
+    EXPECT_EQ(c.holdPlainValue(testRow(kLeft), std::nan("")), kInvalidArgument);
+    EXPECT_EQ(editCalls(host.handler), "");
+    EXPECT_FALSE(host.editor->holdPending());
+}
+
+TEST(PluginView,
+     a_held_edit_ends_before_a_drag_of_its_parameter_and_the_rest_when_the_editor_closes)
+{
+    EditorHost host;
+    TestEditor* editor = host.open();
+    ASSERT_TRUE(editor);
+    TestController& c = *host.controller;
+    c.holdPlainValue(testRow(kLeft), 6);
+    c.holdPlainValue(testRow(kRight), 1);
+    host.handler.calls.clear();
+
+    const CPoint thumb = centreOf(editor->left);
+    host.shot->mouseDown(host.shot->toPixels(thumb));
+    EXPECT_EQ(editCalls(host.handler), "E100 B100");
+    host.shot->mouseMove(host.shot->toPixels(thumb + CPoint(0, 60)), VSTGUI::MouseButton::Left);
+    host.shot->mouseUp(host.shot->toPixels(thumb + CPoint(0, 60)));
+    const std::string drag = editCalls(host.handler);
+    EXPECT_EQ(drag.rfind("E100 B100 P100=", 0), 0u) << drag;
+    EXPECT_EQ(drag.substr(drag.size() - 5), " E100") << drag;
+    EXPECT_EQ(drag.find("E101"), std::string::npos) << drag;
+
+    host.handler.calls.clear();
+    EXPECT_EQ(host.view->removed(), kResultOk);
+    EXPECT_EQ(editCalls(host.handler), "E101");
+    // Without an editor to end it later, a held edit is a whole gesture at once.
+    host.handler.calls.clear();
+    c.holdPlainValue(testRow(kRight), 3);
+    EXPECT_EQ(editCalls(host.handler), "B101 P101=0.375 E101");
+}
+
+TEST(PluginView, held_edits_end_when_the_controller_terminates_or_the_host_drops_its_handler)
+{
+    for (bool terminate : {false, true})
+    {
+        EditorHost host;
+        ASSERT_TRUE(host.open());
+        TestController& c = *host.controller;
+        c.holdPlainValue(testRow(kLeft), 6);
+        host.handler.calls.clear();
+        if (terminate)
+            c.terminate();
+        else
+            c.setComponentHandler(nullptr);
+        EXPECT_EQ(editCalls(host.handler), "E100") << terminate;
+        host.loop.advance(kEditHoldMs);
+        EXPECT_EQ(editCalls(host.handler), "E100") << terminate;
+    }
 }
 
 TEST(PluginView, the_poll_follows_outside_changes_but_leaves_a_held_control_alone)

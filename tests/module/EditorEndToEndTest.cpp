@@ -413,6 +413,9 @@ protected:
 
 std::unique_ptr<XServer> EditorInHost::server;
 
+// How long the editor keeps a button's gestures open after its last edit.
+constexpr Steinberg::uint64 kButtonHoldMs = 250;
+
 } // namespace
 
 TEST_P(EditorInHost, dragsPressesAndPresetsReachTheProcessorAndTheInRowFollowsIt)
@@ -451,9 +454,11 @@ TEST_P(EditorInHost, dragsPressesAndPresetsReachTheProcessorAndTheInRowFollowsIt
     server->savePng(parent, std::string(MFK_TEST_IMAGE_DIR) + "/barvox-x11-caught-" +
                                 std::to_string(std::lround(zoom * 100)) + ".png");
 
-    // "A" takes them: 16' and 8' from 8 to 7, each its own edit.
+    // "A" takes them: 16' and 8' from 8 to 7, each its own edit, which ends after the hold.
     const size_t beforeA = handler.calls.size();
     click(44, kManualTop[0] + 88);
+    EXPECT_EQ(editsOf(100, beforeA), "B P=0.875");
+    loop.advance(kButtonHoldMs);
     EXPECT_EQ(editsOf(100, beforeA), "B P=0.875 E");
     EXPECT_EQ(editsOf(102, beforeA), "B P=0.875 E");
     for (Vst::ParamID id : {101u, 103u, 104u, 105u, 106u, 107u, 108u})
@@ -468,6 +473,7 @@ TEST_P(EditorInHost, dragsPressesAndPresetsReachTheProcessorAndTheInRowFollowsIt
     handler.dropEditsOfUnlistedParameters(controller);
     const size_t beforePreset = handler.calls.size();
     click(241, 78 + 34 * 3 + 13);
+    loop.advance(kButtonHoldMs);
     for (Vst::ParamID id = 121; id <= 128; ++id)
         EXPECT_EQ(editsOf(id, beforePreset), "B E") << id << ": the host dropped the perform";
     EXPECT_EQ(handler.droppedPerforms, 8u);

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "product/BarvoxSettings.h"
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -208,6 +212,39 @@ protected:
     {
         std::ifstream in(path(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // A copy of a saved state with entries added after its own: the state is "MFKS", a version
+    // and an entry count, then (id, normalized value) entries, all little-endian.
+    void addStateEntries(const std::string& from, const std::string& to,
+                         const std::vector<std::pair<uint32_t, double>>& entries)
+    {
+        std::string bytes = slurp(from);
+        ASSERT_GE(bytes.size(), 12u);
+        auto put = [&](size_t at, uint64_t v, int size)
+        {
+            for (int i = 0; i < size; ++i)
+            {
+                const char b = char((v >> (8 * i)) & 0xFF);
+                if (at == bytes.size())
+                    bytes += b;
+                else
+                    bytes[at] = b;
+                ++at;
+            }
+        };
+        uint32_t count = 0;
+        for (int i = 0; i < 4; ++i)
+            count |= uint32_t(uint8_t(bytes[8 + size_t(i)])) << (8 * i);
+        put(8, count + entries.size(), 4);
+        for (const auto& [id, value] : entries)
+        {
+            uint64_t bits = 0;
+            std::memcpy(&bits, &value, 8);
+            put(bytes.size(), id, 4);
+            put(bytes.size(), bits, 8);
+        }
+        std::ofstream(path(to), std::ios::binary) << bytes;
     }
 
     // Every event of a MIDI file but the end of track, and its format and division.
@@ -455,10 +492,7 @@ TEST_F(RenderTool, theSettingOptionsShapeTheStreamAsTheEditorsSettingsDo)
          {"--send-edits"},
          note,
          concat({kManualA, note})},
-        {"edits at once, named", {"--send-edits", "on"}, note, concat({kManualA, note})},
-        {"edits at once, inline", {"--send-edits=on"}, note, concat({kManualA, note})},
         {"edits with the next morph", {}, note, note},
-        {"edits with the next morph, named", {"--send-edits", "off"}, note, note},
         {"drawbar values inverted",
          {"--drawbar-values", "inverted"},
          {wheel(0, 0), wheel(480, 127)},
@@ -467,6 +501,16 @@ TEST_F(RenderTool, theSettingOptionsShapeTheStreamAsTheEditorsSettingsDo)
          {"--drawbar-values=normal"},
          {wheel(0, 0), wheel(480, 127)},
          concat({kManualA, drawbars(480, 22, bUp)})},
+        {"the organ's second manual",
+         {"--organ-channel", "2"},
+         {wheel(0, 0), cc(240, 1, 22, 127)},
+         {cc(0, 1, 22, 127), cc(0, 1, 23, 127), cc(0, 1, 24, 127), cc(0, 1, 25, 0), cc(0, 1, 26, 0),
+          cc(0, 1, 27, 0), cc(0, 1, 28, 0), cc(0, 1, 29, 0), cc(0, 1, 30, 0)}},
+        {"a hardware drawbar controller played through",
+         {"--input-ccs", "12,13,14,15,16,17,18,19,20", "--input-channel", "5", "--input-values",
+          "inverted", "--caught", "play"},
+         {cc(0, 4, 15, 0), cc(240, 0, 22, 127)},
+         {cc(0, 0, 25, 127), cc(240, 0, 22, 127)}},
     };
     for (const Case& c : cases)
     {
@@ -505,14 +549,72 @@ TEST_F(RenderTool, aSettingOptionOverridesTheStatesAndTheSavedStateHoldsIt)
         << "the option's mode and the first state's controller";
     // A setting back at its default leaves the state, as the plug-in stores it.
     EXPECT_LT(slurp("crossfade.bin").size(), slurp("switch.bin").size());
+}
 
-    // An off/on setting that a state holds on is turned off again by the option.
+TEST_F(RenderTool, sendEditsTakesOnOrOffAndOffOverridesAStateWithItOn)
+{
     const Track note = {{4800, {0x90, 60, 100}}};
+    const Track atOnce = concat({kManualA, note});
     writeMidi("in.mid", {note});
-    EXPECT_EQ(render({"--send-edits", "--save-state", path("edits.bin")}),
-              concat({kManualA, note}));
-    EXPECT_EQ(render({"--state", path("edits.bin")}), concat({kManualA, note}));
-    EXPECT_EQ(render({"--state", path("edits.bin"), "--send-edits", "off"}), note);
+    // Alone, and the input after it.
+    const Run r = run(
+        {"--send-edits", path("in.mid"), "-o", path("out.mid"), "--save-state", path("on.bin")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readMidi("out.mid"), atOnce);
+
+    const std::string on = path("on.bin");
+    const std::vector<std::pair<std::vector<std::string>, Track>> cases = {
+        {{"--state", on}, atOnce},
+        {{"--state", on, "--send-edits", "off"}, note},
+        {{"--send-edits=off", "--state", on}, note},
+        {{"--send-edits", "on"}, atOnce},
+        {{"--send-edits=on"}, atOnce},
+        {{"--send-edits", "off"}, note},
+        {{"--send-edits", "--send-edits", "off"}, note},
+    };
+    for (const auto& [args, expected] : cases)
+    {
+        std::string what;
+        for (const std::string& a : args)
+            what += a + " ";
+        EXPECT_EQ(render(args), expected) << what;
+    }
+}
+
+TEST_F(RenderTool, aSettingStoredTwiceInAStateTakesItsLastEntry)
+{
+    // The wheel to 63: a crossfade takes manual A's drawbars 4..9 towards B, a switch stays on A.
+    writeMidi("in.mid", {{wheel(0, 0), wheel(480, 63)}});
+    const Track invertedA = drawbars(
+        0, 22,
+        {{0, 0}, {1, 0}, {2, 0}, {3, 127}, {4, 127}, {5, 127}, {6, 127}, {7, 127}, {8, 127}});
+    auto halfway = [](int value)
+    {
+        return drawbars(480, 22,
+                        {{3, value}, {4, value}, {5, value}, {6, value}, {7, value}, {8, value}});
+    };
+    render({"--save-state", path("plain.bin")});
+    using vxm::barvox::kSettingDrawbarValues, vxm::barvox::kSettingMorphMode;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<uint32_t, double>> entries; // normalized: 0 and 1 are the choices
+        Track expected;
+    };
+    const Case cases[] = {
+        {"switch, then crossfade",
+         {{kSettingMorphMode, 1.0}, {kSettingMorphMode, 0.0}},
+         concat({kManualA, halfway(55)})},
+        {"crossfade, then switch", {{kSettingMorphMode, 0.0}, {kSettingMorphMode, 1.0}}, kManualA},
+        {"each setting its own last",
+         {{kSettingMorphMode, 1.0}, {kSettingDrawbarValues, 1.0}, {kSettingMorphMode, 0.0}},
+         concat({invertedA, halfway(127 - 55)})},
+    };
+    for (const Case& c : cases)
+    {
+        addStateEntries("plain.bin", "twice.bin", c.entries);
+        EXPECT_EQ(render({"--state", path("twice.bin")}), c.expected) << c.what;
+    }
 }
 
 // setBfree reads a drawbar controller's value v as position rint((127 - v) * 8 / 127).
@@ -590,8 +692,7 @@ TEST_F(RenderTool, withEditsAtOnceTheFirstTickCarriesOnlyTheFinalRegistration)
          registration(70, {0, 0, 0, 127, 127, 127, 127, 127, 127})},
         {{"--send-edits", "--a", "888888888", "--preset", "setBfree"},
          registration(70, {0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {{"--first-cc", "75", "--send-edits"},
-         registration(75, {127, 127, 127, 0, 0, 0, 0, 0, 0})},
+        {{"--first-cc", "75", "--send-edits"}, registration(75, {127, 127, 127, 0, 0, 0, 0, 0, 0})},
     };
     for (const auto& c : cases)
     {
@@ -1120,6 +1221,148 @@ TEST_F(RenderTool, anOutputNameIsFollowedToTheFileItLeadsTo)
     EXPECT_EQ(readMidi("got.mid"), expected);
 }
 
+TEST_F(RenderTool, oneProgramCanWriteTheInputAndStatePipesAndThenReadTheOutputPipe)
+{
+    writeMidi("in.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}}});
+    render({"--a", "012345678", "--save-state", path("state.bin")});
+    render({"--state", path("state.bin")});
+    const std::string expected = slurp("out.mid");
+    for (const char* fifo : {"in.fifo", "state.fifo", "out.fifo"})
+        ASSERT_EQ(mkfifo(path(fifo).c_str(), 0600), 0) << fifo;
+
+    // As a script that feeds a command and then reads its answer: one pipe at a time, each open
+    // waiting for the other end, so the renderer must read both inputs before it opens the
+    // output. A hang is killed and fails.
+    const pid_t script = fork();
+    ASSERT_GE(script, 0);
+    if (script == 0)
+    {
+        alarm(30);
+        const std::string commands = "cat '" + path("in.mid") + "' > '" + path("in.fifo") +
+                                     "' && cat '" + path("state.bin") + "' > '" +
+                                     path("state.fifo") + "' && exec cat '" + path("out.fifo") +
+                                     "' > '" + path("got.mid") + "'";
+        execl("/bin/sh", "sh", "-c", commands.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Run r = run({path("in.fifo"), "--state", path("state.fifo"), "-o", path("out.fifo")},
+                BARVOX_RENDER, "timeout -s KILL 30");
+    if (r.exitCode != 0)
+        kill(script, SIGKILL);
+    int status = 0;
+    waitpid(script, &status, 0);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(slurp("got.mid") == expected);
+
+    // A render that gives up before it opens the output pipe still shows a reader the end: a
+    // writer has come and gone (POLLHUP), where otherwise a blocking reader would wait for ever.
+    const int reader = open(path("out.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::ofstream(path("bad.mid")) << "not MIDI";
+    r = run({path("bad.mid"), "-o", path("out.fifo")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("bad.mid: not a MIDI file"), std::string::npos) << r.err;
+    pollfd end{reader, POLLIN, 0};
+    EXPECT_EQ(poll(&end, 1, 0), 1);
+    EXPECT_TRUE(end.revents & POLLHUP) << end.revents;
+    close(reader);
+}
+
+TEST_F(RenderTool, aReplacedOutputKeepsItsFilesModeAndOwnerAndANewOneFollowsTheUmask)
+{
+    writeMidi("in.mid", {{wheel(0, 0)}});
+    render();
+    const std::string rendered = slurp("out.mid");
+    ASSERT_EQ(mkdir(path("elsewhere").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("elsewhere/target.mid", path("link.mid").c_str()), 0);
+    auto octal = [](unsigned mode)
+    {
+        std::ostringstream o;
+        o << std::oct << mode;
+        return o.str();
+    };
+    struct Case
+    {
+        const char* what;
+        const char* option; // -o, or --save-state beside --dump
+        const char* name;   // given to it
+        const char* file;   // where the output goes
+        mode_t before;      // 0 where no file is there yet
+        const char* umask;
+        mode_t after;
+        bool theirs; // the file belongs to user 1, group 1
+    };
+    const Case cases[] = {
+        {"a new output", "-o", "new.mid", "new.mid", 0, "027", 0640, false},
+        {"a new state", "--save-state", "new.bin", "new.bin", 0, "077", 0600, false},
+        {"an output of mode 600", "-o", "p.mid", "p.mid", 0600, "022", 0600, false},
+        {"a state of mode 640", "--save-state", "s.bin", "s.bin", 0640, "002", 0640, false},
+        {"through a link", "-o", "link.mid", "elsewhere/target.mid", 0604, "022", 0604, false},
+        {"another user's output", "-o", "theirs.mid", "theirs.mid", 0664, "077", 0664, true},
+    };
+    for (const Case& c : cases)
+    {
+        // Only root can give a file away, and keep another user's owner.
+        if (c.theirs && geteuid() != 0)
+            continue;
+        const std::string file = path(c.file);
+        if (c.before)
+        {
+            std::ofstream(file) << "older contents";
+            ASSERT_EQ(chmod(file.c_str(), c.before), 0);
+            if (c.theirs)
+            {
+                ASSERT_EQ(chown(file.c_str(), 1, 1), 0);
+            }
+        }
+        const bool midi = std::string(c.option) == "-o";
+        const std::vector<std::string> args =
+            midi ? std::vector<std::string>{path("in.mid"), "-o", path(c.name)}
+                 : std::vector<std::string>{path("in.mid"), "--dump", "--save-state", path(c.name)};
+        const Run r = run(args, BARVOX_RENDER, std::string("umask ") + c.umask + ";");
+        ASSERT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
+        struct stat st
+        {
+        };
+        ASSERT_EQ(stat(file.c_str(), &st), 0) << c.what;
+        EXPECT_EQ(octal(st.st_mode & 07777), octal(c.after)) << c.what;
+        if (c.theirs)
+        {
+            EXPECT_TRUE(st.st_uid == 1 && st.st_gid == 1) << c.what;
+        }
+        if (midi)
+        {
+            EXPECT_TRUE(slurp(c.file) == rendered) << c.what;
+        }
+    }
+    struct stat st
+    {
+    };
+    EXPECT_TRUE(lstat(path("link.mid").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+
+    // A hard-linked output: the name given gets a new file with the old one's mode, the other
+    // name keeps the old file.
+    std::ofstream(path("first.mid")) << "older contents";
+    ASSERT_EQ(chmod(path("first.mid").c_str(), 0600), 0);
+    ASSERT_EQ(link(path("first.mid").c_str(), path("second.mid").c_str()), 0);
+    const Run r = run({path("in.mid"), "-o", path("first.mid")}, BARVOX_RENDER, "umask 022;");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    struct stat first
+    {
+    }, second{};
+    ASSERT_EQ(stat(path("first.mid").c_str(), &first), 0);
+    ASSERT_EQ(stat(path("second.mid").c_str(), &second), 0);
+    EXPECT_EQ(octal(first.st_mode & 07777), "600");
+    EXPECT_EQ(first.st_nlink, 1u);
+    EXPECT_EQ(second.st_nlink, 1u);
+    EXPECT_TRUE(slurp("first.mid") == rendered);
+    EXPECT_EQ(slurp("second.mid"), "older contents");
+
+    for (const std::string& f : files())
+        EXPECT_NE(f[0], '.') << "temporary file " << f << " left";
+}
+
 TEST_F(RenderTool, aDumpThatCannotBeWrittenFailsWithOneMessageAndLeavesNoState)
 {
     // Enough events that the dump outgrows a pipe's buffer.
@@ -1151,6 +1394,7 @@ TEST_F(RenderTool, theHelpNamesTheSettingOptionsAndEveryPreset)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* text : {"--morph-cc N", "--morph-channel N", "--morph-mode crossfade|switch",
                              "--send-edits [off|on]", "--drawbar-values normal|inverted",
+                             "A hard-linked output is replaced by a",
                              "\"B-3 X\", \"VB3-II\", \"Blue 3\", \"B-3 V\"", "\"setBfree\""})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
 }
@@ -1217,6 +1461,14 @@ TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
         {{path("good.mid"), "-o", out, "--send-edits=yes"},
          "--send-edits 'yes': \"Send edits at once\" is off or on"},
         {{path("good.mid"), "-o", out, "--morph-mode"}, "--morph-mode needs a value"},
+        {{path("good.mid"), "-o", out, "--input-ccs", "12,13"},
+         "--input-ccs '12,13': give 9 values separated by commas"},
+        {{path("good.mid"), "-o", out, "--input-ccs", "1,2,3,4,5,6,7,8,9,10"},
+         "--input-ccs '1,2,3,4,5,6,7,8,9,10': more than 9 values"},
+        {{path("good.mid"), "-o", out, "--input-ccs", "1,2,3,4,5,6,7,8,121"},
+         "--input-ccs '1,2,3,4,5,6,7,8,121': \"Input CC 1'\" cannot be 121"},
+        {{path("good.mid"), "-o", out, "--caught", "hear"},
+         "--caught 'hear': \"Caught drawbars\" is show or play"},
         {{path("good.mid"), "-o", out, "--a", "88800000"}, "--a '88800000': a registration"},
         {{path("good.mid"), "-o", out, "--b", "888888889"}, "--b '888888889': a registration"},
         {{path("good.mid"), "-o", out, "--bundle", dir}, "not a VST 3 bundle"},

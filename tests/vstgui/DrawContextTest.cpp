@@ -72,6 +72,24 @@ std::string str(const CColor& c)
     return buffer;
 }
 
+// For the length of a test, the faces of the plug-in's bundle join the fonts: under the
+// program's own fontconfig, which sees none of the system's, they are the only ones text finds.
+struct BundleFonts
+{
+    BundleFonts()
+    {
+#if !defined(_WIN32)
+        getPlatformFactory().asLinuxFactory()->setResourcePath(MFK_TEST_RESOURCES);
+#endif
+    }
+    ~BundleFonts()
+    {
+#if !defined(_WIN32)
+        getPlatformFactory().asLinuxFactory()->setResourcePath("");
+#endif
+    }
+};
+
 } // namespace
 
 TEST(VstguiDrawContext, filledRoundRectColoursItsInsideOnly)
@@ -162,6 +180,7 @@ TEST(VstguiDrawContext, filledEllipseAndRectUseTheFillColour)
 
 TEST(VstguiDrawContext, textIsDrawnInsideItsRectangleAlignedAsAsked)
 {
+    const BundleFonts fonts;
     // The rectangle spans x 10..110: the ink starts at its left edge, is centred on 60, or
     // ends at its right edge (within the glyphs' side bearings).
     struct Case
@@ -211,6 +230,7 @@ TEST(VstguiDrawContext, textIsDrawnInsideItsRectangleAlignedAsAsked)
 // centred by, and they follow the font's size.
 TEST(VstguiDrawContext, aFontsPlatformMetricsAreThoseItsTextIsCentredBy)
 {
+    const BundleFonts fonts;
     for (const double size : {20.0, 40.0})
     {
         SCOPED_TRACE(size);
@@ -281,6 +301,7 @@ std::vector<uint32_t> renderTexts(double zoom, const std::string& changing)
 #if !defined(_WIN32)
 TEST(VstguiDrawContext, keptTextDrawsLikeNewlyShapedTextAtEveryZoomAndFont)
 {
+    const BundleFonts fonts;
     // Fresh shaping of every case first, then the same cases again in an order where each
     // one follows another zoom, font or text, drawn from what was kept.
     struct Case
@@ -452,10 +473,9 @@ TEST(VstguiPlatformFactory, resourcePathGainsASlashAndAMissingFontsFolderIsHarml
 TEST(VstguiPlatformFactory, fontsInTheResourceFontsFolderJoinTheToolkitsFonts)
 {
     namespace fs = std::filesystem;
-    const fs::path source =
-        "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
-    if (!fs::exists(source))
-        GTEST_SKIP() << "fonts-roboto is not installed";
+    // Where the program's fontconfig sees no Roboto, only this copy can give it.
+    const fs::path source = fs::path(MFK_TEST_RESOURCES) / "Fonts" / "Roboto-Regular.ttf";
+    ASSERT_TRUE(fs::exists(source)) << source;
     const fs::path root = fs::temp_directory_path() / "vstgui-resources-test";
     fs::remove_all(root);
     fs::create_directories(root / "Fonts");

@@ -107,6 +107,14 @@ AtomicFile::~AtomicFile()
 {
     if (fd >= 0)
         ::close(fd);
+    else if (pipe && !opened)
+    {
+        // Given up before the pipe was opened: a reader waiting on it would wait for ever. A
+        // writer that opens it without waiting and closes it again shows that reader the end.
+        const int end = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (end >= 0)
+            ::close(end);
+    }
     if (!temp.empty() && !committed)
         ::unlink(temp.c_str());
     forget();
@@ -138,10 +146,10 @@ bool AtomicFile::create(std::string& error)
             return false;
         }
         // A pipe or a device cannot be replaced by a renamed file; it takes the bytes as they
-        // come, as from a shell's redirection. Opened by the name given, which the system
-        // follows also where a link names no path (/dev/stdout).
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0)
+        // come, as from a shell's redirection.
+        inPlace = true;
+        pipe = S_ISFIFO(st.st_mode);
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         {
             error = failure("cannot create", errno);
             return false;
@@ -168,11 +176,46 @@ bool AtomicFile::create(std::string& error)
         if (pendingTemps[i].compare_exchange_strong(none, temp.c_str()))
             slot = i;
     }
-    // mkstemp makes the file private; the result should carry the usual permissions.
+    // mkstemp makes the file private; a new output carries the usual permissions (one that
+    // replaces a file takes that file's on commit).
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     return true;
+}
+
+bool AtomicFile::open(std::string& error)
+{
+    if (!inPlace || fd >= 0)
+        return true;
+    // By the name given, which the system follows also where a link names no path (/dev/stdout).
+    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        error = failure("cannot create", errno);
+        return false;
+    }
+    opened = true;
+    return true;
+}
+
+void AtomicFile::keepModeOf(const std::string& replaced)
+{
+    struct stat st
+    {
+    };
+    if (::stat(replaced.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    // Where the owner or group cannot be kept (another user's file), the new file is ours, and
+    // a set-ID bit, which would then lend our rights, goes as with cp -p.
+    mode_t mode = st.st_mode & 07777;
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0)
+    {
+        mode &= ~mode_t{S_ISUID};
+        if (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0)
+            mode &= ~mode_t{S_ISGID};
+    }
+    ::fchmod(fd, mode);
 }
 
 bool AtomicFile::flush()
@@ -221,6 +264,8 @@ bool AtomicFile::writeAll(const void* data, size_t size, std::string& error)
 bool AtomicFile::commit(std::string& error)
 {
     flush();
+    if (!temp.empty())
+        keepModeOf(target);
     const int closed = ::close(fd);
     fd = -1;
     if (writeError == 0 && closed != 0)

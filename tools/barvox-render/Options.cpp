@@ -6,6 +6,7 @@
 #include "product/OrganPresets.h"
 
 #include <string_view>
+#include <vector>
 
 namespace vxm::barvox::render
 {
@@ -24,9 +25,12 @@ struct OrganSettings
     std::optional<int> drawbarValues;
 };
 
-// A plain decimal number (digits only) within lo..hi.
+// A plain decimal number (digits only, a minus sign first where lo is negative) within lo..hi.
 bool parseInt(std::string_view text, long lo, long hi, int& out)
 {
+    const bool negative = lo < 0 && !text.empty() && text[0] == '-';
+    if (negative)
+        text.remove_prefix(1);
     if (text.empty() || text.size() > 9)
         return false;
     long v = 0;
@@ -36,6 +40,8 @@ bool parseInt(std::string_view text, long lo, long hi, int& out)
             return false;
         v = v * 10 + (c - '0');
     }
+    if (negative)
+        v = -v;
     if (v < lo || v > hi)
         return false;
     out = static_cast<int>(v);
@@ -72,8 +78,8 @@ std::string choiceWords(const mfk::SettingDef& row, const char* between = ", ",
 bool isFlag(const mfk::SettingDef& row)
 {
     return row.kind == mfk::SettingKind::Choice && row.maxValue - row.minValue == 1 &&
-           std::string_view(row.choices[0].word) == "off" &&
-           std::string_view(row.choices[1].word) == "on";
+           std::string_view(mfk::settingChoice(row, row.minValue)->word) == "off" &&
+           std::string_view(mfk::settingChoice(row, row.maxValue)->word) == "on";
 }
 
 // The row whose option a long option name is ("--morph-cc"), or null.
@@ -89,6 +95,17 @@ const mfk::SettingDef* settingOption(std::string_view name)
 size_t settingIndex(const mfk::SettingDef& row)
 {
     return static_cast<size_t>(&row - kSettings.data());
+}
+
+// Rows in a row that share one option take one list of values, separated by commas.
+size_t listLength(const mfk::SettingDef& first)
+{
+    size_t n = 1;
+    for (size_t k = settingIndex(first) + 1; k < kSettings.size() && kSettings[k].option &&
+                                             std::string_view(kSettings[k].option) == first.option;
+         ++k)
+        ++n;
+    return n;
 }
 
 bool parseRegistration(std::string_view text, std::array<int, kDrawbars>& out)
@@ -309,12 +326,23 @@ std::string usageLines(const std::string& option, const std::string& text)
 std::string settingsUsage()
 {
     std::string out;
-    for (const mfk::SettingDef& row : kSettings)
+    for (size_t k = 0; k < kSettings.size(); ++k)
     {
-        if (!row.option)
+        const mfk::SettingDef& row = kSettings[k];
+        if (!row.option || (k > 0 && kSettings[k - 1].option &&
+                            std::string_view(kSettings[k - 1].option) == row.option))
             continue;
+        const size_t length = listLength(row);
         std::string option = std::string("--") + row.option + " ";
         std::string text = quoted(row.title);
+        if (length > 1)
+        {
+            out += usageLines(option + "N,...,N",
+                              text + " to " + quoted(kSettings[k + length - 1].title) + ", " +
+                                  range(row) + " each, default " +
+                                  std::to_string(row.defaultValue) + ": " + row.help);
+            continue;
+        }
         if (row.kind == mfk::SettingKind::Choice)
         {
             const std::string words = choiceWords(row, "|", "|");
@@ -364,19 +392,40 @@ bool parseOptions(int argc, const char* const* argv, const std::string& bundleDe
             else if (i + 1 < argc && (!isFlag(*row) || parseChoice(argv[i + 1], *row, plain)))
                 value = argv[++i];
             else if (isFlag(*row))
-                value = row->choices[1].word;
+                value = mfk::settingChoice(*row, row->maxValue)->word;
             else
             {
                 error = arg + " needs a value (see --help)";
                 return false;
             }
+            const size_t length = listLength(*row);
+            std::vector<int> plains;
             std::string what;
-            if (!parseSetting(*row, value, plain, what))
+            for (std::string_view rest = value; plains.size() < length;)
             {
+                const size_t comma = rest.find(',');
+                const mfk::SettingDef& r = kSettings[settingIndex(*row) + plains.size()];
+                if (!parseSetting(r, std::string(rest.substr(0, comma)), plain, what))
+                    break;
+                plains.push_back(plain);
+                if (comma == std::string_view::npos)
+                {
+                    rest = {};
+                    break;
+                }
+                rest.remove_prefix(comma + 1);
+                if (plains.size() == length)
+                    what = "more than " + std::to_string(length) + " values";
+            }
+            if (plains.size() != length || !what.empty())
+            {
+                if (what.empty())
+                    what = "give " + std::to_string(length) + " values separated by commas";
                 error = arg.substr(0, eq) + " '" + value + "': " + what;
                 return false;
             }
-            o.settings[settingIndex(*row)] = plain;
+            for (size_t k = 0; k < length; ++k)
+                o.settings[settingIndex(*row) + k] = plains[k];
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-')
@@ -492,7 +541,12 @@ std::string usageText(const std::string& bundleDefault)
            "      --save-state FILE  save the processor state after the render\n"
            "  -h, --help             show this text\n"
            "\n"
-           "Settings given as options apply after --state. A summary goes to standard error.\n";
+           "Settings given as options apply after --state. A summary goes to standard error.\n"
+           "\n"
+           "An output file (-o, --save-state) appears when complete, with the mode and, where\n"
+           "allowed, the owner of the file it replaces. A hard-linked output is replaced by a\n"
+           "new file: its other names keep the old contents. A pipe or device is written in\n"
+           "place, once the input and the state are read.\n";
 }
 
 } // namespace vxm::barvox::render

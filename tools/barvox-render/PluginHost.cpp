@@ -2,6 +2,7 @@
 #include "PluginHost.h"
 
 #include "framework/core/EditMessage.h"
+#include "framework/core/ProcessorState.h"
 #include "product/BarvoxIds.h"
 #include "product/BarvoxSettings.h"
 
@@ -249,6 +250,26 @@ void PluginHost::setControllerParam(Vst::ParamID id, double normalized)
 double PluginHost::controllerValue(Vst::ParamID id)
 {
     return controller->getParamNormalized(id);
+}
+
+int PluginHost::processorSetting(Vst::ParamID id)
+{
+    const mfk::SettingDef* row = findSettingRow(id);
+    if (!row)
+        return 0;
+    // The processor's state holds the settings away from their defaults; the last entry wins.
+    MemoryStream stream;
+    std::vector<mfk::StateEntry> entries(mfk::kStateApplyLimit);
+    int plain = row->defaultValue;
+    if (component->getState(&stream) == kResultOk &&
+        stream.seek(0, IBStream::kIBSeekSet, nullptr) == kResultOk)
+    {
+        const mfk::StateReadResult read = mfk::readState(&stream, entries.data(), entries.size());
+        for (size_t e = 0; read.valid && e < read.count; ++e)
+            if (entries[e].id == id)
+                plain = mfk::settingPlain(*row, entries[e].value);
+    }
+    return plain;
 }
 
 void PluginHost::shutdown()

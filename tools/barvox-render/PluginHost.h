@@ -57,6 +57,8 @@ public:
     // Host-side parameter edits of the controller.
     void setControllerParam(Steinberg::Vst::ParamID id, double normalized);
     double controllerValue(Steinberg::Vst::ParamID id);
+    // A setting outside the host parameters as the processor holds it (from its state).
+    int processorSetting(Steinberg::Vst::ParamID id);
 
 private:
     bool transferStateToController(std::string& error);

@@ -96,15 +96,17 @@ std::vector<std::pair<Steinberg::Vst::ParamID, int>> extraSettingsOf(const Optio
     return settings;
 }
 
-// Drawbar controllers leave on MIDI channel 1 on the nine numbers from "First drawbar CC", none
-// on a channel mode message; incoming ones there are caught, and a morph controller among them is
-// used up and never sent, so every such output controller is the engine's.
-size_t countDrawbarControllers(const std::vector<ChannelMessage>& events, int firstCc)
+// Drawbar controllers leave on the organ channel on the nine numbers from "First drawbar CC",
+// none on a channel mode message; incoming ones there are caught (unless a hardware drawbar
+// controller's are set, and then those pass on, which counts them too), and a morph controller
+// among them is used up and never sent, so such output controllers are the engine's.
+size_t countDrawbarControllers(const std::vector<ChannelMessage>& events, int firstCc,
+                               int organChannel)
 {
     size_t n = 0;
     for (const ChannelMessage& e : events)
     {
-        if (e.bytes[0] != 0xB0)
+        if (e.bytes[0] != (0xB0 | (organChannel - 1)))
             continue;
         const int cc = e.bytes[1];
         n += cc >= firstCc && cc < firstCc + kDrawbars && !mfk::isChannelModeController(cc);
@@ -209,129 +211,144 @@ bool dump(const std::vector<ChannelMessage>& out, const TempoMap& tempo, int sam
     return ok;
 }
 
-int renderFile(Options& options, const std::string& bundleDefault,
-               std::chrono::steady_clock::time_point started)
+// One render: the options, what was read, and the outputs claimed for it.
+struct Job
 {
-    std::string error;
+    explicit Job(Options& o) : options(o) {}
+
+    Options& options;
+    MidiSong song;
+    std::vector<uint8_t> stateBytes;
+    bool withState = false;
+    std::unique_ptr<AtomicFile> outFile, stateFile;
+    std::string fellBackFrom; // the build's bundle, when the installed one stands in for it
+};
+
+// Everything that can be wrong with the files, before the plug-in is loaded: the bundle, the
+// inputs and that no output names one of them; then the outputs are claimed and the inputs read.
+bool checkAndRead(Job& job, const std::string& bundleDefault, std::string& error)
+{
+    Options& options = job.options;
     // Without --bundle, a build tree that is gone leaves the installed bundle.
-    std::string fellBackFrom;
     if (options.bundle == bundleDefault && !PluginHost::isBundle(bundleDefault))
     {
         const std::string installed = installedBundle();
         if (installed.empty() || !PluginHost::isBundle(installed))
-            return fail(bundleDefault + ": the build's bundle is gone, and no bundle is installed" +
-                        (installed.empty() ? std::string() : " as " + installed) +
-                        " (name one with --bundle)");
-        fellBackFrom = bundleDefault;
+        {
+            error = bundleDefault + ": the build's bundle is gone, and no bundle is installed" +
+                    (installed.empty() ? std::string() : " as " + installed) +
+                    " (name one with --bundle)";
+            return false;
+        }
+        job.fellBackFrom = bundleDefault;
         options.bundle = installed;
     }
 
-    // What the inputs are, and that no output names one of them, before anything is written.
     struct stat input
     {
     }, state{};
     if (!InputFile::inspect(options.input, input, error))
-        return fail(error);
-    const bool withState = !options.statePath.empty();
-    if (withState && !InputFile::inspect(options.statePath, state, error))
-        return fail(error);
-    if (!checkOutputs(options, input, withState ? &state : nullptr, error))
-        return fail(error);
+        return false;
+    job.withState = !options.statePath.empty();
+    if (job.withState && !InputFile::inspect(options.statePath, state, error))
+        return false;
+    if (!checkOutputs(options, input, job.withState ? &state : nullptr, error))
+        return false;
 
     // Claim the output names first, so that an unwritable folder fails before the render.
-    std::unique_ptr<AtomicFile> outFile, stateFile;
+    // Pipes and devices are opened only once the inputs are read: a pipe's reader may be the
+    // input's writer, who waits for its bytes to be taken first.
     if (!options.output.empty())
     {
-        outFile = std::make_unique<AtomicFile>(options.output);
-        if (!outFile->create(error))
-            return fail(error);
+        job.outFile = std::make_unique<AtomicFile>(options.output);
+        if (!job.outFile->create(error))
+            return false;
     }
     if (!options.saveStatePath.empty())
     {
-        stateFile = std::make_unique<AtomicFile>(options.saveStatePath);
-        if (!stateFile->create(error))
-            return fail(error);
+        job.stateFile = std::make_unique<AtomicFile>(options.saveStatePath);
+        if (!job.stateFile->create(error))
+            return false;
     }
 
-    MidiSong song;
-    if (!readMidiSong(options.input, song, error))
-        return fail(error);
-    std::vector<uint8_t> stateBytes;
-    if (withState)
+    if (!readMidiSong(options.input, job.song, error))
+        return false;
+    if (job.withState)
     {
         InputFile file;
         if (!file.open(options.statePath, kMaxStateBytes, "a processor state", error) ||
-            !file.readAll(stateBytes, error))
-            return fail(error);
+            !file.readAll(job.stateBytes, error))
+            return false;
     }
+    return (!job.outFile || job.outFile->open(error)) &&
+           (!job.stateFile || job.stateFile->open(error));
+}
 
-    const auto settings = settingsOf(options);
-    const auto extraSettings = extraSettingsOf(options);
-    auto prepare = [&](PluginHost& host, std::string& why)
+// The plug-in loaded and set up as the options say: the state, then the settings outside the
+// host parameters, then the parameters, then processing started.
+bool prepare(PluginHost& host, const Job& job, std::string& error)
+{
+    const Options& options = job.options;
+    if (!host.open(options.bundle, error))
+        return false;
+    if (job.withState && !host.loadState(job.stateBytes, error))
     {
-        if (!host.open(options.bundle, why))
-            return false;
-        if (withState && !host.loadState(stateBytes, why))
-        {
-            why = options.statePath + ": " + why;
-            return false;
-        }
-        // Before the parameters: the state goes to the controller again after the settings.
-        if (!host.setSettings(extraSettings, why))
-            return false;
-        for (const auto& [id, value] : settings)
-            host.setControllerParam(id, value);
-        return host.start(options.sampleRate, options.blockSize, why);
-    };
-    PluginHost host;
-    if (!prepare(host, error))
-        return fail(error);
+        error = options.statePath + ": " + error;
+        return false;
+    }
+    // Before the parameters: the state goes to the controller again after the settings.
+    if (!host.setSettings(extraSettingsOf(options), error))
+        return false;
+    for (const auto& [id, value] : settingsOf(options))
+        host.setControllerParam(id, value);
+    return host.start(options.sampleRate, options.blockSize, error);
+}
 
-    Renderer renderer(host, song, options.sampleRate, options.blockSize);
-    renderer.setInitialChanges(settings);
-    renderer.setCounterMaker(
-        [&](std::string& why)
-        {
-            auto counter = std::make_unique<PluginHost>();
-            if (!prepare(*counter, why))
-                counter.reset();
-            return counter;
-        });
-    if (!renderer.run(error))
-        return fail(error);
+// The output file, the saved state and the dump; the files appear only when all are written.
+bool writeResults(Job& job, const Renderer& renderer, PluginHost& host, std::string& error)
+{
+    const Options& options = job.options;
     const std::vector<ChannelMessage>& out = renderer.output();
-    // The controller's parameters hold normalized values only; the table gives the plain one.
-    const int firstCc =
-        mfk::plainFromNormalized(*findParam(kParamFirstCc), host.controllerValue(kParamFirstCc));
-
-    if (outFile && !encodeMidiFile(song.pulsesPerQuarter, outputTrack(song, out), song.lengthPulses,
-                                   *outFile, error))
-        return fail(options.output + ": " + error);
-    if (stateFile)
+    if (job.outFile && !encodeMidiFile(job.song.pulsesPerQuarter, outputTrack(job.song, out),
+                                       job.song.lengthPulses, *job.outFile, error))
+    {
+        error = options.output + ": " + error;
+        return false;
+    }
+    if (job.stateFile)
     {
         std::vector<char> bytes;
         if (!host.saveState(bytes, error) ||
-            !stateFile->writeAll(bytes.data(), bytes.size(), error))
-            return fail(options.saveStatePath + ": " + error);
+            !job.stateFile->writeAll(bytes.data(), bytes.size(), error))
+        {
+            error = options.saveStatePath + ": " + error;
+            return false;
+        }
     }
     // Printed before the state is committed, so that a failed print leaves no state behind.
     if (options.dump && !dump(out, renderer.tempoMap(), options.sampleRate, error))
-        return fail(error);
-    if ((outFile && !outFile->commit(error)) || (stateFile && !stateFile->commit(error)))
-        return fail(error);
+        return false;
+    return (!job.outFile || job.outFile->commit(error)) &&
+           (!job.stateFile || job.stateFile->commit(error));
+}
 
+// What went in and out, what was left out and lost, and how long it took, on standard error.
+void printSummary(const Job& job, const Renderer& renderer, int firstCc, int organChannel,
+                  double took)
+{
+    const Options& options = job.options;
+    const MidiSong& song = job.song;
     const RenderStats& s = renderer.stats();
-    const double took =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::string lost =
         s.lost() > 0 ? ", " + std::to_string(s.lost()) + " lost (see the warnings)" : std::string();
     std::fprintf(stderr,
                  "barvox-render: %zu events in, %zu events out, %zu drawbar controllers sent%s\n",
-                 s.eventsIn, s.eventsOut, countDrawbarControllers(out, firstCc), lost.c_str());
-    if (!fellBackFrom.empty())
+                 s.eventsIn, s.eventsOut,
+                 countDrawbarControllers(renderer.output(), firstCc, organChannel), lost.c_str());
+    if (!job.fellBackFrom.empty())
         std::fprintf(stderr,
                      "barvox-render: used the installed bundle %s (the build's %s is gone)\n",
-                     options.bundle.c_str(), fellBackFrom.c_str());
+                     options.bundle.c_str(), job.fellBackFrom.c_str());
     const size_t notSent = song.sysexCount + song.otherMetaCount + s.programChanges + s.unmapped;
     if (notSent > 0)
         std::fprintf(stderr,
@@ -386,6 +403,36 @@ int renderFile(Options& options, const std::string& bundleDefault,
         stderr, "barvox-render: %.3f s of MIDI in %lld blocks of %d at %d Hz%s, took %.3f s\n",
         static_cast<double>(s.samples) / options.sampleRate, static_cast<long long>(s.blocks),
         options.blockSize, options.sampleRate, skipped.c_str(), took);
+}
+
+int renderFile(Options& options, const std::string& bundleDefault,
+               std::chrono::steady_clock::time_point started)
+{
+    std::string error;
+    Job job(options);
+    if (!checkAndRead(job, bundleDefault, error))
+        return fail(error);
+    PluginHost host;
+    if (!prepare(host, job, error))
+        return fail(error);
+
+    Renderer renderer(host, job.song, options.sampleRate, options.blockSize);
+    renderer.setInitialChanges(settingsOf(options));
+    renderer.setCounterMaker(
+        [&job](std::string& why)
+        {
+            auto counter = std::make_unique<PluginHost>();
+            if (!prepare(*counter, job, why))
+                counter.reset();
+            return counter;
+        });
+    if (!renderer.run(error) || !writeResults(job, renderer, host, error))
+        return fail(error);
+    // The controller's parameters hold normalized values only; the table gives the plain one.
+    const int firstCc =
+        mfk::plainFromNormalized(*findParam(kParamFirstCc), host.controllerValue(kParamFirstCc));
+    printSummary(job, renderer, firstCc, host.processorSetting(kSettingOrganChannel),
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return 0;
 }
 
