@@ -167,9 +167,9 @@ void JackClient::keepConnected(const std::vector<std::string>& sources,
 {
     named.clear();
     for (const std::string& port : sources)
-        named.push_back({port, true, Link::Unknown});
+        named.push_back({port, true, Link::Unknown, 0});
     for (const std::string& port : destinations)
-        named.push_back({port, false, Link::Unknown});
+        named.push_back({port, false, Link::Unknown, 0});
     reconnect();
 }
 
@@ -177,6 +177,12 @@ void JackClient::reconnect()
 {
     for (Named& n : named)
         follow(n);
+}
+
+bool JackClient::anyUnconnected() const
+{
+    return std::any_of(named.begin(), named.end(),
+                       [](const Named& n) { return n.link != Link::Connected; });
 }
 
 void JackClient::sayLink(const Named& n, Link now, const std::string& why)
@@ -224,17 +230,22 @@ void JackClient::follow(Named& n)
     if (!typeOk || !directionOk)
         return moveTo(Link::Refused,
                       std::string("it is no MIDI ") + (n.source ? "output" : "input"));
-    if (jack_port_connected_to(ours, n.port.c_str()))
-        return moveTo(Link::Connected);
+    const bool connected = jack_port_connected_to(ours, n.port.c_str()) != 0;
     const std::string own = jack_port_name(ours);
-    const int r = n.source ? jack_connect(client, n.port.c_str(), own.c_str())
-                           : jack_connect(client, own.c_str(), n.port.c_str());
+    const int r = connected  ? 0
+                  : n.source ? jack_connect(client, n.port.c_str(), own.c_str())
+                             : jack_connect(client, own.c_str(), n.port.c_str());
     if (r == 0 || r == EEXIST)
+    {
+        n.failures = 0;
         return moveTo(Link::Connected);
-    // A port that is going away is still found while its client leaves.
-    if (!jack_port_by_name(client, n.port.c_str()))
-        return missing();
-    moveTo(Link::Refused, "the JACK server refused");
+    }
+    // A port is found while its client still starts (not active yet) or already leaves; only a
+    // refusal that lasts is one.
+    if (++n.failures == kFailuresReported)
+        moveTo(Link::Refused, "the JACK server refused");
+    else if (n.link == Link::Connected)
+        moveTo(Link::Gone);
 }
 
 int JackClient::onProcess(jack_nframes_t frames, void* self)

@@ -66,6 +66,9 @@ public:
     void keepConnected(const std::vector<std::string>& sources,
                        const std::vector<std::string>& destinations);
     void reconnect();
+    // A named connection is not made (its port missing, or not ready to connect yet): the main
+    // loop calls reconnect() now and then, since a client that activates tells no one.
+    bool anyUnconnected() const;
 
     // Main thread: an edit for the next period (kept here while the queue is full).
     void post(const ParamValue& edit);
@@ -120,7 +123,10 @@ private:
         std::string port;
         bool source; // a source of midi_in, else a destination of midi_out
         Link link;
+        int failures; // connections refused in a row while the port is there
     };
+    // A port refused this often in a row is reported: before, it may be a client still starting.
+    static constexpr int kFailuresReported = 4;
     // Connects a named port to ours where it is not, and says what changed.
     void follow(Named& named);
     void sayLink(const Named& named, Link now, const std::string& why = {});

@@ -33,6 +33,7 @@ namespace
 
 constexpr uint32_t kOutputPollMs = 33;  // as often as the editor polls its values
 constexpr uint32_t kChangePollMs = 250; // how often the state is compared with the saved one
+constexpr uint32_t kReconnectMs = 500;  // how often connections not made are tried again
 constexpr auto kSaveDelay = std::chrono::milliseconds(1000);
 constexpr auto kSessionWait = std::chrono::seconds(10);
 
@@ -384,6 +385,12 @@ int Standalone::run()
                               { instance.controller()->setParamNormalized(v.id, v.value); });
                });
     loop.every(kChangePollMs, [this] { watchState(); });
+    loop.every(kReconnectMs,
+               [this]
+               {
+                   if (jack.anyUnconnected())
+                       jack.reconnect();
+               });
     openEditor();
 
     while (!quitting)

@@ -206,7 +206,8 @@ TEST_P(JackAgainstRender, sendsWhatTheRendererSendsAtTheSameFrameInTheSamePeriod
         (tick < firstInput ? expectedUnprompted : expectedPrompted).push_back({tick, bytes});
     EXPECT_EQ(unprompted, expectedUnprompted);
     EXPECT_EQ(prompted, expectedPrompted);
-    EXPECT_EQ(prompted.size() + unprompted.size(), expected.size());
+    EXPECT_EQ(prompted.size() + unprompted.size(), expected.size())
+        << probe.describe() << "; the program said: " << program.errorOutput();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JackAgainstRender, testing::ValuesIn(renderCases()),

@@ -23,6 +23,14 @@ namespace vxm::barvox::jack::test
 namespace
 {
 void quiet(const char*) {}
+
+// In a child before exec: only standard input, output and error go on. The test's own JACK
+// clients keep sockets to the server that libjack does not close on exec; a child holding them
+// keeps a client that closed alive to the server, whose notifications then wait on it.
+void closeInherited()
+{
+    ::close_range(3, ~0u, 0);
+}
 } // namespace
 
 std::string testServer()
@@ -68,6 +76,7 @@ Probe::~Probe()
 int Probe::onSend(jack_nframes_t frames, void* self)
 {
     auto* p = static_cast<Probe*>(self);
+    ++p->sendPeriods;
     void* buffer = jack_port_get_buffer(p->out, frames);
     jack_midi_clear_buffer(buffer);
     if (!p->armed.load(std::memory_order_acquire))
@@ -96,6 +105,7 @@ int Probe::onSend(jack_nframes_t frames, void* self)
 int Probe::onRecord(jack_nframes_t frames, void* self)
 {
     auto* p = static_cast<Probe*>(self);
+    ++p->recordPeriods;
     void* buffer = jack_port_get_buffer(p->in, frames);
     const int64_t now = jack_last_frame_time(p->recorder);
     const uint32_t n = jack_midi_get_event_count(buffer);
@@ -160,6 +170,13 @@ bool Probe::senderConnected() const
     return out && jack_port_connected(out) > 0;
 }
 
+std::string Probe::describe() const
+{
+    return "the sender ran " + std::to_string(sendPeriods.load()) + " periods, the recorder " +
+           std::to_string(recordPeriods.load()) + ", recording " + std::to_string(count.load()) +
+           " events";
+}
+
 jack_nframes_t Probe::periodSize() const
 {
     return sender ? jack_get_buffer_size(sender) : 0;
@@ -174,6 +191,7 @@ PrivateServer::PrivateServer() : serverName(uniqueName("barvox-private"))
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(null, 2);
+        closeInherited();
         ::execlp("jackd", "jackd", "-n", serverName.c_str(), "-S", "-t", "500", "-d", "dummy", "-r",
                  "48000", "-p", "256", static_cast<char*>(nullptr));
         ::_exit(127);
@@ -223,6 +241,7 @@ Program::Program(const std::vector<std::string>& args, const std::vector<std::st
             else
                 ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
         }
+        closeInherited();
         std::vector<char*> argv;
         std::string program = VXM_BARVOX_PROGRAM;
         argv.push_back(program.data());
@@ -317,6 +336,7 @@ int runRender(const std::vector<std::string>& args)
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 1);
         ::dup2(null, 2);
+        closeInherited();
         std::vector<std::string> copy = args;
         std::string program = BARVOX_RENDER_PROGRAM;
         std::vector<char*> argv{program.data()};

@@ -47,6 +47,8 @@ public:
     bool senderConnected() const;
     // Frames a period.
     jack_nframes_t periodSize() const;
+    // Periods each client ran, for a message when nothing arrived.
+    std::string describe() const;
 
 private:
     static int onSend(jack_nframes_t frames, void* self);
@@ -71,6 +73,7 @@ private:
     static constexpr size_t kCapacity = 1 << 16;
     std::unique_ptr<Event[]> events{new Event[kCapacity]};
     std::atomic<size_t> count{0};
+    std::atomic<size_t> sendPeriods{0}, recordPeriods{0};
 };
 
 // A JACK server of a test's own, for a test that ends a client as a crash does: in the shared

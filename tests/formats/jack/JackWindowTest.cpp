@@ -79,9 +79,12 @@ xcb_window_t waitForWindow(XServer& x, pid_t pid)
     {
         if (const xcb_window_t w = windowOf(x, pid))
         {
-            int width = 0, height = 0;
             // Shown once it has the editor's size.
-            if (x.geometry(w, width, height) && !x.children(w).empty())
+            xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
+                x.xcb(), xcb_get_window_attributes(x.xcb(), w), nullptr);
+            const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+            if (shown)
                 return w;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
