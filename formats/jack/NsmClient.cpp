@@ -8,6 +8,13 @@ namespace vxm::barvox::jack
 namespace
 {
 
+// A string argument: liblo keeps strings 4-byte aligned, so they are read as bytes rather than
+// through the 8-byte lo_arg union.
+const char* text(lo_arg* arg)
+{
+    return reinterpret_cast<const char*>(arg);
+}
+
 constexpr const char* kAppName = "vxm Barvox";
 constexpr const char* kCapabilities = ":dirty:";
 constexpr int kApiMajor = 1, kApiMinor = 2;
@@ -80,7 +87,7 @@ int NsmClient::onOpenMessage(const char* path, const char*, lo_arg** argv, int, 
 {
     auto* c = static_cast<NsmClient*>(self);
     const std::string error =
-        c->onOpen ? c->onOpen(&argv[0]->s, &argv[2]->s) : std::string("cannot open");
+        c->onOpen ? c->onOpen(text(argv[0]), text(argv[2])) : std::string("cannot open");
     c->open = c->open || error.empty();
     c->answer(path, error);
     if (error.empty())
@@ -101,7 +108,8 @@ int NsmClient::onSaveMessage(const char* path, const char*, lo_arg**, int, lo_me
 int NsmClient::onReply(const char*, const char* types, lo_arg** argv, int argc, lo_message,
                        void* self)
 {
-    if (argc >= 1 && types && types[0] == 's' && std::string(&argv[0]->s) == "/nsm/server/announce")
+    if (argc >= 1 && types && types[0] == 's' &&
+        std::string(text(argv[0])) == "/nsm/server/announce")
         static_cast<NsmClient*>(self)->welcomed = true;
     return 0;
 }

@@ -194,10 +194,12 @@ private:
 
     const Options& options;
     std::string executable;
+    // Before the instance, which releases it as it goes; and the run loop the editor's back end
+    // unregisters from.
+    mfk::format::EditHandler handler;
+    mfk::format::RunLoop loop;
     mfk::format::Instance instance{"vxm-barvox"};
     SavedState state;
-    mfk::format::RunLoop loop;
-    mfk::format::EditHandler handler;
     JackClient jack;
     std::unique_ptr<NsmClient> session;
     std::unique_ptr<EditorWindow> window;

@@ -299,8 +299,15 @@ TEST(JackStandalone, saysInOneLineWhatKeepsItFromRunning)
 {
     REQUIRE_SERVER();
     const std::string home = makeTempFolder();
-    Probe taken(uniqueName("taken"));
-    ASSERT_TRUE(taken.ok());
+    // A client refused for its name leaves JACK 2's server waiting on it now and then: the name
+    // is taken on a server of the test's own.
+    PrivateServer server;
+    ASSERT_TRUE(server.ok());
+    jack_status_t status{};
+    jack_client_t* holder =
+        jack_client_open("held", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                         &status, server.name().c_str());
+    ASSERT_NE(holder, nullptr);
     const std::string absent = "barvox-absent-" + std::to_string(::getpid());
     struct Case
     {
@@ -311,9 +318,9 @@ TEST(JackStandalone, saysInOneLineWhatKeepsItFromRunning)
         {{"--no-gui"},
          {"JACK_DEFAULT_SERVER=" + absent},
          "no JACK server \"" + absent + "\" is running"},
-        {{"--no-gui", "--name", taken.senderPort().substr(0, taken.senderPort().find(':'))},
-         {},
-         "is taken by another client; choose another with --name"},
+        {{"--no-gui", "--name", "held"},
+         {"JACK_DEFAULT_SERVER=" + server.name()},
+         "the JACK client name \"held\" is taken by another client; choose another with --name"},
         {{"--no-gui", "--frobnicate"}, {}, "unknown option --frobnicate"},
         {{"--no-gui", "--connect-in"}, {}, "--connect-in needs a value"},
     };
@@ -328,6 +335,7 @@ TEST(JackStandalone, saysInOneLineWhatKeepsItFromRunning)
         EXPECT_EQ(count(err, c.line), 1u) << err;
         EXPECT_EQ(lines(err), 1u) << err;
     }
+    jack_client_close(holder);
 }
 
 TEST(JackStandalone, connectsNamedPortsWhenTheyAppearAndAgainWhenTheyComeBack)
@@ -392,7 +400,7 @@ struct FakeSession
         std::string line = path;
         for (int i = 0; i < argc; ++i)
             if (types[i] == 's')
-                line += std::string(" ") + &argv[i]->s;
+                line += std::string(" ") + reinterpret_cast<const char*>(argv[i]);
         s->received.push_back(line);
         if (!s->client)
         {

@@ -210,6 +210,8 @@ TEST(JackWindow, aDragIsSavedWithinASecondAndOutlivesACrash)
         x.sync();
         auto moveTo = [&](double y)
         {
+            const uint32_t above = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(x.xcb(), w, XCB_CONFIG_WINDOW_STACK_MODE, &above);
             x.moveTo(kWindowX + static_cast<int>(kColumn4), kWindowY + static_cast<int>(y));
             x.sync();
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -262,6 +264,9 @@ TEST(JackWindow, theScaleMenuResizesTheWindowAndTheScaleIsKept)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     auto click = [&](int wx, int wy)
     {
+        // Windows of tests that run beside this one may have been mapped over ours.
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(x.xcb(), w, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         x.moveTo(kWindowX + wx, kWindowY + wy);
         x.sync();
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -274,7 +279,7 @@ TEST(JackWindow, theScaleMenuResizesTheWindowAndTheScaleIsKept)
     };
     auto sizeIs = [&](int width, int height)
     {
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < 1000; ++i)
         {
             int ww = 0, hh = 0;
             if (x.geometry(w, ww, hh) && ww == width && hh == height)
@@ -294,10 +299,15 @@ TEST(JackWindow, theScaleMenuResizesTheWindowAndTheScaleIsKept)
     for (const auto& p : picks)
     {
         SCOPED_TRACE(p.scale);
+        const int rowX = static_cast<int>(370 * p.from), rowY = static_cast<int>(p.row * p.from);
+        const uint32_t under = x.pixel(w, rowX, rowY);
         click(static_cast<int>(445 * p.from), static_cast<int>(15 * p.from));
+        // The menu drawn over the row's place before it is picked.
+        for (int i = 0; i < 1000 && x.pixel(w, rowX, rowY) == under; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (p.scale == 1.5)
             x.savePng(w, std::string(MFK_TEST_IMAGE_DIR) + "/jack-window-menu.png");
-        click(static_cast<int>(370 * p.from), static_cast<int>(p.row * p.from));
+        click(rowX, rowY);
         EXPECT_TRUE(sizeIs(p.width, p.height));
         const std::string hints = property(x, w, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS);
         ASSERT_EQ(hints.size(), 18u * 4u);
