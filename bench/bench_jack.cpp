@@ -6,9 +6,11 @@
 #include "JackClient.h"
 
 #include "formats/common/BlockDriver.h"
-#include "formats/common/FixedLists.h"
 #include "formats/common/Instance.h"
 #include "formats/common/SpscQueue.h"
+#include "host/HostKit.h"
+
+#include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <jack/midiport.h>
@@ -67,59 +69,27 @@ struct Started
 void BM_PluginProcess(benchmark::State& state)
 {
     Started s;
-    mfk::format::FixedEventList in(4096), out(4096);
-    mfk::format::FixedParameterChanges params(64, 4096), outParams(64, 256);
+    mfk::host::ProcessBlock block(kPeriod);
     const auto map = s.instance.askMidiMapping();
     for (const Message& m : typicalLoad())
     {
-        if ((m.bytes[0] & 0xF0) == 0xB0)
-        {
-            params.add(map.find(0, m.bytes[1]), m.frame, m.bytes[2] / 127.0);
-            continue;
-        }
-        Vst::Event e{};
-        e.sampleOffset = m.frame;
-        if ((m.bytes[0] & 0xF0) == 0x90)
-        {
-            e.type = Vst::Event::kNoteOnEvent;
-            e.noteOn = {0, m.bytes[1], 0.f, m.bytes[2] / 127.f, 0, -1};
-        }
+        const uint8_t status = m.bytes[0] & 0xF0;
+        if (status == 0xB0)
+            block.inParams.add(map.find(0, m.bytes[1]), m.frame, m.bytes[2] / 127.0);
+        else if (status == 0x90)
+            block.inEvents.noteOn(m.frame, 0, m.bytes[1], m.bytes[2] / 127.f);
         else
-        {
-            e.type = Vst::Event::kNoteOffEvent;
-            e.noteOff = {0, m.bytes[1], 0.f, -1, 0.f};
-        }
-        in.addEvent(e);
+            block.inEvents.noteOff(m.frame, 0, m.bytes[1], 0.f);
     }
-    std::vector<float> audio(4 * kPeriod, 0.f);
-    float* ins[2] = {audio.data(), audio.data() + kPeriod};
-    float* outs[2] = {audio.data() + 2 * kPeriod, audio.data() + 3 * kPeriod};
-    Vst::AudioBusBuffers inBus{}, outBus{};
-    inBus.numChannels = outBus.numChannels = 2;
-    inBus.channelBuffers32 = ins;
-    outBus.channelBuffers32 = outs;
-    Vst::ProcessContext context{};
-    context.sampleRate = 48000;
-    Vst::ProcessData data{};
-    data.processMode = Vst::kRealtime;
-    data.symbolicSampleSize = Vst::kSample32;
-    data.numSamples = kPeriod;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    data.inputParameterChanges = &params;
-    data.outputParameterChanges = &outParams;
-    data.inputEvents = &in;
-    data.outputEvents = &out;
-    data.processContext = &context;
+    block.context.sampleRate = 48000;
+    // The host's per-period preparation of the output lists is part of each iteration.
     for (auto _ : state)
     {
-        out.clear();
-        outParams.clear();
+        Vst::ProcessData& data = block.prepare(kPeriod);
         benchmark::DoNotOptimize(s.instance.processor()->process(data));
         benchmark::ClobberMemory();
     }
-    state.counters["events out"] = static_cast<double>(out.size());
+    state.counters["events out"] = static_cast<double>(block.outEvents.events().size());
 }
 BENCHMARK(BM_PluginProcess);
 
@@ -229,19 +199,6 @@ void BM_JackPeriod(benchmark::State& state)
     jack_deactivate(client.handle());
 }
 BENCHMARK(BM_JackPeriod)->UseManualTime()->Iterations(2000);
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
