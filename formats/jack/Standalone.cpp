@@ -320,6 +320,8 @@ void Standalone::watchState()
     if (!state.changed())
     {
         changedSince.reset();
+        if (session)
+            session->setDirty(false); // changed back to what the session saved
         return;
     }
     if (session)
