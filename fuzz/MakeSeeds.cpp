@@ -319,6 +319,25 @@ int main(int argc, char** argv)
     put(ro, "morph-cc-128", text("x.mid\n--dump\n--morph-cc=128\n"));
     put(ro, "help", text("-h\n"));
 
+    // Registration libraries: nine positions, a name, a zero byte, then the file.
+    const fs::path rl = root / "registration_library";
+    const auto library = [](const char* name, const std::string& file)
+    {
+        Seed s = {8, 8, 8, 0, 0, 0, 0, 0, 0};
+        for (const char* c = name; *c; ++c)
+            s.push_back(static_cast<uint8_t>(*c));
+        s.push_back(0);
+        s.insert(s.end(), file.begin(), file.end());
+        return s;
+    };
+    put(rl, "new", library("My jazz", "00 8320 000 Flute\n"));
+    put(rl, "replace", library(" Flute ", "# notes\n00 8320 000 Flute\n\n"));
+    put(rl, "damaged", library("x", "88 8000 009 Nine\n888000000 Ungrouped\n88 8000 000\nwords\n"));
+    put(rl, "crlf-bom",
+        library("K\xC3\xA4se", "\xEF\xBB\xBF"
+                               "88 8000 000 A\r\n00 8000 000 B"));
+    put(rl, "bad-name", library("bad \xC3", "88 8000 000 Bad \xC3\x28 byte\n"));
+
     // Value texts: table row (36 a thru parameter, 37 an unknown id), shown value, typed text.
     const fs::path vt = root / "value_text";
     put(vt, "drawbar", valueText(0, 1.0, u"8"));

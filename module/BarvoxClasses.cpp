@@ -1,5 +1,6 @@
 #include "module/BarvoxClasses.h"
 
+#include "framework/core/Version.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "product/BarvoxController.h"
@@ -20,9 +21,9 @@ constexpr FactoryRecord kFactoryRecord = {kVendor, "", "", PFactoryInfo::kUnicod
 
 constexpr ClassRecord kClassRecords[] = {
     {&kProcessorUid, PClassInfo::kManyInstances, kVstAudioEffectClass, kProcessorName,
-     Vst::kDistributable, "Fx", "", kVersion, kSdkVersion, &BarvoxProcessor::createInstance},
+     Vst::kDistributable, "Fx", "", mfk::kVersion, kSdkVersion, &BarvoxProcessor::createInstance},
     {&kControllerUid, PClassInfo::kManyInstances, kVstComponentControllerClass, kControllerName, 0,
-     "", "", kVersion, kSdkVersion, &BarvoxController::createInstance},
+     "", "", mfk::kVersion, kSdkVersion, &BarvoxController::createInstance},
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "product/BarvoxParams.h"
 #include "product/BarvoxValueText.h"
 #include "product/CcPresets.h"
+#include "product/DrawbarColumns.h"
 #include "product/ManualEdits.h"
 
 #include <algorithm>
@@ -26,31 +27,6 @@ using VSTGUI::CRect;
 namespace
 {
 
-struct Column
-{
-    const char* caption;
-    CColor colour;
-};
-
-// Footage order, 16' to 1'.
-constexpr std::array<Column, kDrawbars> kColumns = {{
-    {"16", Theme::orange},
-    {"5\u00B9\u2044\u2083", Theme::orange},
-    {"8", Theme::text},
-    {"4", Theme::text},
-    {"2\u00B2\u2044\u2083", Theme::accent},
-    {"2", Theme::text},
-    {"1\u00B3\u2044\u2085", Theme::accent},
-    {"1\u00B9\u2044\u2083", Theme::accent},
-    {"1", Theme::text},
-}};
-
-// Three groups of three columns, 40 wide, with 8 more between groups.
-double columnCentre(int j)
-{
-    return 103 + 40 * j + 8 * (j / 3);
-}
-
 const mfk::ParamDef& row(uint32_t id)
 {
     return *findParam(id);
@@ -61,11 +37,7 @@ using Frame = BarvoxEditor::Frame;
 mfk::gui::VectorLabel* label(Frame& f, const CRect& r, const std::string& text, float size,
                              int tone, int align, bool bold)
 {
-    auto* l = f.addLabel(r);
-    l->setText(text);
-    l->setFontSize(size);
-    l->setTone(tone);
-    l->setAlign(align);
+    auto* l = f.addLabel(r, text, size, tone, align);
     l->setBold(bold);
     return l;
 }
@@ -93,8 +65,10 @@ void BarvoxEditor::buildLayout(Frame& frame)
     buildMain(frame);
     buildSettings(frame.addPage());
     registrations.build(frame.addPage(), controller);
+    organ.build(frame.addPage(), controller);
     frame.addMenuItem("Settings\u2026", [this] { showPage(1); });
     frame.addMenuItem("Registrations\u2026", [this] { showPage(2); });
+    frame.addMenuItem("Organ & controller\u2026", [this] { showPage(3); });
 }
 
 void BarvoxEditor::frameClosing() noexcept
@@ -102,15 +76,19 @@ void BarvoxEditor::frameClosing() noexcept
     // Else the next controller to arrive would silently become the morph controller.
     if (controller && controller->isLearning())
         controller->cancelLearn();
+    // And the next controller messages would become the input map.
+    if (controller && controller->isLearningDrawbars())
+        controller->cancelDrawbarLearn();
 }
 
 void BarvoxEditor::buildMain(Frame& f)
 {
     label(f, CRect(12, 0, 424, 30), "The Barvox", 15, 0, 0, true);
+    morphStatus.build(f, controller);
     label(f, CRect(16, 38, 72, 62), "In", 16, 1, 1, true);
     for (int j = 0; j < kDrawbars; ++j)
     {
-        const double x = columnCentre(j);
+        const double x = drawbarColumnCentre(j);
         auto* in = f.add<mfk::gui::VectorValueText>(CRect(x - 20, 38, x + 20, 62));
         in->setTextColour(Theme::accent);
         in->setFont(13, false);
@@ -129,15 +107,15 @@ void BarvoxEditor::buildMain(Frame& f)
         const uint32_t first = m == 0 ? kParamDrawbarA : kParamDrawbarB;
         for (int j = 0; j < kDrawbars; ++j)
         {
-            const double x = columnCentre(j);
+            const double x = drawbarColumnCentre(j);
             auto* bar = f.add<mfk::gui::VectorVSlider>(CRect(x - 20, top, x + 20, top + 176));
             bar->setFillDirection(1);
-            bar->setTitle(kColumns[j].caption);
+            bar->setTitle(kDrawbarColumns[j].caption);
             bar->setShowTitle(true);
             bar->setTitleFontSize(12);
             bar->setValueFontSize(13);
-            bar->setFillColour(kColumns[j].colour);
-            bar->setThumbColour(kColumns[j].colour);
+            bar->setFillColour(kDrawbarColumns[j].colour);
+            bar->setThumbColour(kDrawbarColumns[j].colour);
             bar->setShowValue(true);
             f.bind(bar, row(first + j));
             drawbars[m][j] = bar;

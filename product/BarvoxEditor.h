@@ -1,10 +1,13 @@
-// The product's editor: the main page with the "In" row and both manuals of drawbars, the
-// settings page with the range starts, the CC and organ presets, the first drawbar controller and
-// the morph and organ settings, and the registrations page.
+// The product's editor: the main page with the "In" row, both manuals of drawbars and where the
+// morph stands, the settings page with the range starts, the CC and organ presets, the first
+// drawbar controller and the morph and organ settings, the registrations page, and the page of
+// the organ's channel and a hardware drawbar controller.
 #pragma once
 
 #include "framework/gui/PluginView.h"
 #include "product/BarvoxController.h"
+#include "product/MorphStatus.h"
+#include "product/OrganPage.h"
 #include "product/RegistrationsPage.h"
 #include "product/SettingsExtras.h"
 
@@ -30,7 +33,7 @@ public:
     ~BarvoxEditor() override;
 
     void buildLayout(Frame& frame) override;
-    // Learn stops listening with the editor that shows it.
+    // Both Learns stop listening with the editor that shows them.
     void frameClosing() noexcept override;
     void buildMain(Frame& f);
     void buildSettings(Frame& f);
@@ -54,6 +57,8 @@ public:
     mfk::gui::VectorCCPicker* ccPicker = nullptr;
     SettingsExtras settingsExtras;
     RegistrationsPage registrations;
+    OrganPage organ;
+    MorphStatus morphStatus;
 };
 
 } // namespace vxm::barvox

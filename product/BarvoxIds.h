@@ -12,7 +12,6 @@ inline const Steinberg::FUID kControllerUid(0x7A0ED193, 0x2F64C84B, 0x8E35B719, 
 constexpr const char* kVendor = "vxm";
 constexpr const char* kProcessorName = "vxm Barvox";
 constexpr const char* kControllerName = "vxm Barvox Controller";
-constexpr const char* kVersion = "0.9.0";
 constexpr const char* kSdkVersion = "VST 3.8.1";
 
 } // namespace vxm::barvox

@@ -7,8 +7,7 @@
 #include "framework/gui/controls/VectorNumberField.h"
 #include "product/BarvoxParams.h"
 #include "product/BarvoxSettings.h"
-
-#include "vstgui/lib/events.h"
+#include "product/LearnControls.h"
 
 namespace vxm::barvox
 {
@@ -39,12 +38,7 @@ constexpr const char* kChannelModeText = "Channel mode: unused";
 
 mfk::gui::VectorLabel* heading(SettingsExtras::Frame& f, const CRect& r, const char* text)
 {
-    auto* l = f.addLabel(r);
-    l->setText(text);
-    l->setFontSize(12);
-    l->setTone(1);
-    l->setAlign(1);
-    return l;
+    return f.addLabel(r, text, 12, 1, 1);
 }
 
 } // namespace
@@ -103,34 +97,14 @@ void SettingsExtras::build(Frame& f, BarvoxController* c)
     learn = f.add<VectorActionButton>(CRect(339, fieldTop + 48, 443, fieldTop + 48 + kRowHeight));
     learn->setLabel(kLearnLabel);
     f.addAction(learn, [this] { toggleLearn(); });
-    f.onKey(VSTGUI::VirtualKey::Escape,
-            [this]
-            {
-                if (!controller->isLearning())
-                    return false;
-                controller->cancelLearn();
-                showMorphController();
-                return true;
-            });
-    showMorphController();
-    f.onPoll(
-        [this]
-        {
-            // Only the processor sees the input: while learning, ask it what it has learned.
-            if (controller->isLearning())
-                controller->pollLearn();
-            showMorphController();
-        });
+    followLearn(f, *controller, kMorphLearn, [this] { showMorphController(); });
 }
 
 void SettingsExtras::toggleLearn()
 {
     if (!controller)
         return;
-    if (controller->isLearning())
-        controller->cancelLearn();
-    else
-        controller->startLearn();
+    barvox::toggleLearn(*controller, kMorphLearn, kDrawbarLearn);
     showMorphController();
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the plug-in bundle, the JACK program and the command-line renderer, installs the bundle
-# into ~/.vst3/ and the program into ~/.local/bin/, and renders the demo MIDI file through the installed bundle, printing what the plug-in sends.
+# Builds the plug-in bundles, the JACK program and the command-line renderer, installs the VST 3
+# bundle into ~/.vst3/, the LV2 bundle into ~/.lv2/ and the JACK program into ~/.local/bin/, and
+# renders the demo MIDI file through the installed VST 3 bundle, printing what the plug-in sends.
 # One line per step; each step's full output is kept in build/release/<step>.log and shown
 # whole when that step fails.
 set -euo pipefail
@@ -8,7 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/release
 mkdir -p "$build"
 
-MFK_SETUP_LOG=$build/setup.log "$root/scripts/setup.sh"
+# Only what this command uses: the tests, the Windows build and packaging install their own.
+MFK_SETUP_LOG=$build/setup.log "$root/scripts/setup.sh" main
 
 # step NAME TEXT COMMAND...: runs COMMAND with its output in $build/NAME.log.
 step() {
@@ -23,15 +25,21 @@ step() {
 }
 
 installed=$HOME/.vst3/vxm_barvox.vst3
+installed_lv2=$HOME/.lv2/vxm_barvox.lv2
 install_bundle() {
   mkdir -p "$HOME/.vst3" && rm -rf "$installed" && cp -r "$build/vxm_barvox.vst3" "$HOME/.vst3/"
 }
+install_lv2_bundle() {
+  mkdir -p "$HOME/.lv2" && rm -rf "$installed_lv2" && cp -r "$build/vxm_barvox.lv2" "$HOME/.lv2/"
+}
 
-step configure "configuring" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
-step build "building the bundle, the JACK program and the renderer" \
-  cmake --build "$build" --parallel "$(nproc)" --target vxm_barvox vxm-barvox barvox-render \
-  barvox-demo
+step configure "configuring" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DMFK_BUILD_TESTS=OFF -DMFK_BUILD_BENCHMARKS=OFF
+step build "building the bundles, the JACK program and the renderer" \
+  cmake --build "$build" --parallel "$(nproc)" --target vxm_barvox vxm_barvox_lv2 vxm-barvox \
+  barvox-render barvox-demo
 step install "installing the bundle into $installed" install_bundle
+step install-lv2 "installing the LV2 bundle into $installed_lv2" install_lv2_bundle
 step install-jack "installing the JACK program as $HOME/.local/bin/vxm-barvox" \
   install -D -m 755 "$build/formats/jack/vxm-barvox" "$HOME/.local/bin/vxm-barvox"
 # The rendering is the demo itself: its events go to standard output, its summary to standard

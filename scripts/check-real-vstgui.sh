@@ -41,7 +41,8 @@ done
 echo "== editor code against VSTGUI's headers"
 for file in "$root"/framework/gui/*.{h,cpp} "$root"/framework/gui/controls/*.{h,cpp} \
             "$root"/product/BarvoxEditor.{h,cpp} "$root"/product/RegistrationsPage.{h,cpp} \
-            "$root"/product/SettingsExtras.{h,cpp}; do
+            "$root"/product/SettingsExtras.{h,cpp} "$root"/product/OrganPage.{h,cpp} \
+            "$root"/product/MorphStatus.{h,cpp} "$root"/product/LearnControls.{h,cpp}; do
   compile "$file"
 done
 exit $failed

@@ -7,7 +7,8 @@ build=$root/build/pictures
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMFK_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" --parallel 4 --target editor_tests
 "$build/tests/editor/editor_tests" --gtest_filter='BarvoxEditorPictures.*' --gtest_brief=1
-for page in main settings registrations; do
+for page in main settings registrations organ; do
   cp "$build/test-images/barvox-$page-100.png" "$root/docs/barvox-$page.png"
 done
-echo "docs/barvox-main.png, docs/barvox-settings.png and docs/barvox-registrations.png updated"
+echo "docs/barvox-main.png, docs/barvox-settings.png, docs/barvox-registrations.png and" \
+  "docs/barvox-organ.png updated"

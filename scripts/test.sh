@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer) and runs
-# the whole suite in both builds. The X11 tests run against a private Xvfb server, the JACK tests
+# the whole suite in both builds, after packaging the plain and Windows builds, whose package
+# tests install the archives. The X11 tests run against a private Xvfb server, the JACK tests
 # against a private JACK server.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,6 +28,13 @@ clang_build() { # dir, target, extra cmake args...
 }
 clang_build "$root/build/tsan" tsan-all -DMFK_TSAN=ON
 clang_build "$root/build/fuzz" fuzz-all -DMFK_FUZZ=ON
+
+# The release archives and installers into dist/, from the plain and the Windows builds,
+# assembled a second time to check that the bytes repeat; the package tests of both builds
+# install them.
+echo "== packages"
+JOBS=$jobs "$root/scripts/package.sh" --linux-build "$root/build/test" \
+  --windows-build "$root/build/win" --check-reproducible
 
 # The X11 tests' own server. Xvfb picks a display no other server holds and writes its number
 # to the -displayfd descriptor once it accepts clients.

@@ -2,6 +2,8 @@
 #include "Options.h"
 #include "Standalone.h"
 
+#include "framework/core/Version.h"
+
 #include <cstdio>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,7 +36,7 @@ int main(int argc, char** argv)
     }
     if (options.version)
     {
-        std::printf("vxm-barvox %s\n", VXM_BARVOX_VERSION);
+        std::printf("vxm-barvox %s\n", mfk::kVersion);
         return 0;
     }
     return runStandalone(options, argv[0]);

@@ -45,6 +45,7 @@ template <class T> struct Frame
     ViewRegistry<T>* registry = nullptr;
     T* controller = nullptr;
     VSTGUI::CRect bounds; // the size of every page
+    int32_t page = 0;     // the page this frame builds: 0 the main page, n overlay page n
 
     // Every control of a layout is made here; one that is not bound afterwards goes through
     // addAction.
@@ -62,6 +63,17 @@ template <class T> struct Frame
         container->addView(label);
         return label;
     }
+    // With its text, font size, tone (0 primary, 1 dim) and alignment (0 left, 1 centre, 2 right).
+    VectorLabel* addLabel(const VSTGUI::CRect& rect, const std::string& text, float size,
+                          int tone = 0, int align = 0)
+    {
+        auto* label = addLabel(rect);
+        label->setText(text);
+        label->setFontSize(size);
+        label->setTone(tone);
+        label->setAlign(align);
+        return label;
+    }
 
     // A hidden, opaque, full-size page in the top container; its frame lives until the build
     // code returns.
@@ -74,11 +86,21 @@ template <class T> struct Frame
         VSTGUI::CViewContainer* top = root ? root : container;
         top->addView(page);
         registry->pages.push_back(page);
-        auto sub =
-            std::make_unique<Frame>(Frame{page, top, listener, registry, controller, bounds});
+        auto sub = std::make_unique<Frame>(Frame{page, top, listener, registry, controller, bounds,
+                                                 static_cast<int32_t>(registry->pages.size())});
         Frame& made = *sub;
         registry->subFrames.push_back(std::move(sub));
         return made;
+    }
+
+    // A frame that adds to inner, a container on this frame's page (a list's content, say),
+    // and is otherwise this one.
+    Frame within(VSTGUI::CViewContainer* inner) const
+    {
+        Frame f = *this;
+        f.container = inner;
+        f.root = root ? root : container;
+        return f;
     }
 
     void addMenuItem(std::string title, std::function<void()> action)
@@ -174,7 +196,17 @@ template <class T> struct Frame
     // bound controls show after that same poll.
     void onPoll(std::function<void()> action)
     {
-        registry->pollActions.push_back(std::move(action));
+        registry->pollActions.push_back({-1, std::move(action)});
+    }
+    // The same, only while this frame's page is the one shown.
+    void onPollWhileShown(std::function<void()> action)
+    {
+        registry->pollActions.push_back({page, std::move(action)});
+    }
+    // Runs each time the view's showPage brings this frame's page up.
+    void onShow(std::function<void()> action)
+    {
+        registry->showActions.push_back({page, std::move(action)});
     }
 
     // Offers each key-down of key to action before the focus view sees it, wherever the

@@ -564,7 +564,11 @@ template <class T> void PluginView<T>::poll()
         return;
     // First what the layout fetches or shows of its own, so that the controls show it at once.
     for (size_t i = 0; i < registry.pollActions.size(); ++i)
-        registry.pollActions[i]();
+    {
+        const PageAction& a = registry.pollActions[i];
+        if (a.page < 0 || a.page == currentPage)
+            a.action();
+    }
     auto* edit = static_cast<Steinberg::Vst::IEditController*>(controller);
     for (size_t i = 0; i < registry.controls.size(); ++i)
     {
@@ -632,6 +636,9 @@ template <class T> void PluginView<T>::switchPage(int n)
         registry.pages[i]->setVisible(static_cast<int>(i) + 1 == n);
     if (menuButton)
         menuButton->setVisible(n == 0);
+    for (size_t i = 0; i < registry.showActions.size(); ++i)
+        if (registry.showActions[i].page == n)
+            registry.showActions[i].action();
     if (frame)
         frame->invalid();
 }

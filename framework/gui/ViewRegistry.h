@@ -33,6 +33,14 @@ struct KeyAction
     std::function<bool()> action;
 };
 
+// What runs at a poll, or when a page is brought up: for page (0 the main page, n overlay page
+// n) only, or always for a page of -1.
+struct PageAction
+{
+    int32_t page;
+    std::function<void()> action;
+};
+
 // A control showing a setting's normalized value, or a button standing for one of its values.
 struct SettingControl
 {
@@ -57,7 +65,8 @@ template <class T> struct ViewRegistry
     std::vector<VSTGUI::CViewContainer*> pages; // page number = index + 1
     std::vector<MenuItem> menuItems;
     // Run by every poll before it brings the bound controls up to date.
-    std::vector<std::function<void()>> pollActions;
+    std::vector<PageAction> pollActions;
+    std::vector<PageAction> showActions;
     std::vector<KeyAction> keyActions;
     // Live only while the build code runs.
     std::vector<std::unique_ptr<Frame<T>>> subFrames;

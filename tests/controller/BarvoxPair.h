@@ -24,6 +24,13 @@ struct BarvoxPair
 
     vxm::barvox::BarvoxController& c() { return *controller.controller; }
 
+    // Controller number on MIDI channel index channel at value, at offset of the next block.
+    void controllerIn(Steinberg::int32 offset, Steinberg::uint32 number, Steinberg::uint32 channel,
+                      int value)
+    {
+        processor.block.inParams.add(thru(number, channel), offset, value / 127.0);
+    }
+
     // The edits that reached the host, as the parameter changes of the next block.
     void deliverHostEdits()
     {

@@ -6,6 +6,7 @@
 #include "product/BarvoxParams.h"
 #include "product/BarvoxSettings.h"
 #include "product/MorphLearn.h"
+#include "support/BundleUnderTest.h"
 #include "support/SavedState.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -40,7 +41,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        module = host::Module::load(MFK_BUNDLE_DIR, &error);
+        module = host::Module::load(mfk::test::bundleUnderTest(), &error);
         ASSERT_TRUE(module) << error;
         component = module->create<IComponent>(vxm::barvox::kProcessorUid);
         controller = module->create<IEditController>(vxm::barvox::kControllerUid);

@@ -26,10 +26,6 @@ struct Pair : BarvoxPair
         return {controller.controller->getSetting(kSettingMorphCc),
                 controller.controller->getSetting(kSettingMorphChannel)};
     }
-    void controllerIn(int32 offset, uint32 number, uint32 channel, int value)
-    {
-        processor.block.inParams.add(thru(number, channel), offset, value / 127.0);
-    }
 };
 
 TEST(LearnRoad, the_next_controller_that_is_no_drawbar_becomes_the_morph_controller_and_morphs)

@@ -7,7 +7,9 @@
 #include "framework/gui/controls/Theme.h"
 #include "framework/gui/controls/VectorActionButton.h"
 #include "framework/gui/controls/VectorCCPicker.h"
+#include "framework/gui/controls/VectorLabel.h"
 #include "framework/gui/controls/VectorNumberField.h"
+#include "framework/gui/controls/VectorScrollList.h"
 #include "framework/gui/controls/VectorVSlider.h"
 #include "framework/gui/controls/VectorValueText.h"
 #include "product/BarvoxSettings.h"
@@ -31,7 +33,7 @@ using namespace vxm::barvox;
 using VSTGUI::CColor;
 using VSTGUI::CPoint;
 using VSTGUI::CRect;
-using vxm::barvox::test::EditorFixture;
+using namespace vxm::barvox::test;
 
 namespace
 {
@@ -44,86 +46,35 @@ double settingsRow(int i)
     return 78 + 34 * i;
 }
 
-CPoint centreOf(const VSTGUI::CView* view)
-{
-    return view->getViewSize().getCenter();
-}
-
-void clickView(EditorFixture& f, const VSTGUI::CView* view)
-{
-    const CPoint c = centreOf(view);
-    f.click(c.x, c.y);
-}
-
-// Clicks field open, replaces its number with text and presses Return; false when no text
-// editor opened.
-bool retype(EditorFixture& f, mfk::gui::VectorNumberField* field, const char* text)
-{
-    clickView(f, field);
-    if (!field->isTextEditOpen())
-        return false;
-    // The open editor holds the current number; select-all is not assumed.
-    for (int i = 0; i < 4; ++i)
-        f.off->key(VSTGUI::VirtualKey::Back);
-    f.type(text);
-    f.off->key(VSTGUI::VirtualKey::Return);
-    return true;
-}
-
 void openSettings(EditorFixture& f)
 {
-    const auto& items = f.editor->getRegistry().menuItems;
-    ASSERT_FALSE(items.empty());
-    ASSERT_EQ(items.front().title, "Settings\u2026");
-    items.front().action();
-    ASSERT_EQ(f.editor->getCurrentPage(), 1);
+    ASSERT_TRUE(f.openPage(0, "Settings\u2026", 1));
 }
 
 void openRegistrations(EditorFixture& f)
 {
-    const auto& items = f.editor->getRegistry().menuItems;
-    ASSERT_EQ(items.size(), 2u);
-    ASSERT_EQ(items[1].title, "Registrations\u2026");
-    items[1].action();
-    ASSERT_EQ(f.editor->getCurrentPage(), 2);
+    ASSERT_TRUE(f.openPage(1, "Registrations\u2026", 2));
+}
+
+CPoint centreOf(const VSTGUI::CView* view)
+{
+    return EditorFixture::centreOf(view);
+}
+
+void clickView(EditorFixture& f, const VSTGUI::CView* view)
+{
+    f.clickView(view);
+}
+
+bool retype(EditorFixture& f, mfk::gui::VectorNumberField* field, const char* text)
+{
+    return f.retype(field, text);
 }
 
 // Menu rows as the frame lays them out under the menu button: 22 high, separators 9.
 double menuRowCentre(int row, int separatorsAbove)
 {
     return 26 + 4 + 22 * (row - separatorsAbove) + 9 * separatorsAbove + 11;
-}
-
-using Positions = std::array<int, kDrawbars>;
-
-void setManualFromHost(EditorFixture& f, int manual, const Positions& p)
-{
-    for (int j = 0; j < kDrawbars; ++j)
-        f.setFromHost((manual ? kParamDrawbarB : kParamDrawbarA) + j, p[j]);
-}
-
-Positions manualOf(EditorFixture& f, int manual)
-{
-    Positions p{};
-    for (int j = 0; j < kDrawbars; ++j)
-        p[j] = static_cast<int>(f.plain((manual ? kParamDrawbarB : kParamDrawbarA) + j));
-    return p;
-}
-
-// "88 8000 000" read digit by digit, spaces skipped.
-Positions digitsOf(const char* notation)
-{
-    Positions p{};
-    int j = 0;
-    for (const char* c = notation; *c && j < kDrawbars; ++c)
-        if (*c != ' ')
-            p[j++] = *c - '0';
-    return p;
-}
-
-bool sameColour(const CColor& a, const CColor& b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
 } // namespace
@@ -291,6 +242,58 @@ TEST(BarvoxEditorMain, readOnlyInDisplaysNeverSendEdits)
     EXPECT_EQ(f.plain(kParamIn + 2), 4);
 }
 
+TEST(BarvoxEditorMain, theTitleStripShowsTheMorphAndTheOrgansRegistrationWhileTheMainPageIsShown)
+{
+    EditorWithProcessor rig;
+    ASSERT_TRUE(rig.ok());
+    EditorFixture& f = rig.f;
+    auto* status = f.editor->morphStatus.label;
+    ASSERT_NE(status, nullptr);
+    const std::string dash = "\u2013", dot = " \u00B7 ";
+    EXPECT_EQ(status->getText(), "Morph " + dash + dot + dash + dash + " " + dash + dash + dash +
+                                     dash + " " + dash + dash + dash);
+
+    // The wheel halfway: A's 88 8000 000 crossfaded into B's 88 8888 888.
+    rig.processor.play(0, 1, 64);
+    f.poll();
+    EXPECT_EQ(status->getText(), "Morph 64" + dot + "88 8444 444");
+    ASSERT_TRUE(f.renderScales("barvox-test-main-status"));
+    // Left of the menu button, right of the title, inside the title strip.
+    const CRect r = status->getViewSize();
+    EXPECT_LE(r.right, 436);
+    EXPECT_GE(r.left, 110);
+    EXPECT_LE(r.bottom, 30);
+
+    // Unchanged, a poll paints nothing.
+    f.poll();
+    EXPECT_TRUE(f.off->getDirtyRect().isEmpty());
+
+    // Another page in front: the processor is not asked.
+    openSettings(f);
+    rig.processor.play(0, 1, 127);
+    f.poll();
+    EXPECT_EQ(f.controller->organStatus().morph, 64);
+    f.editor->showPage(0);
+    f.poll();
+    EXPECT_EQ(status->getText(), "Morph 127" + dot + "88 8888 888");
+
+    const struct
+    {
+        OrganStatus status;
+        int channel;
+        const char* text;
+    } texts[] = {
+        {{{0, 1, 2, 3, 4, 5, 6, 7, 8}, 0}, 1, "Morph 0 \u00B7 01 2345 678"},
+        {{{8, -1, 8, -1, -1, -1, -1, -1, -1}, -1},
+         2,
+         "Channel 2 \u00B7 Morph \u2013 \u00B7 8\u2013 8\u2013\u2013\u2013 "
+         "\u2013\u2013\u2013"},
+        {{{8, 8, 8, 0, 0, 0, 0, 0, 0}, 127}, 16, "Channel 16 \u00B7 Morph 127 \u00B7 88 8000 000"},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(MorphStatus::text(t.status, t.channel), t.text);
+}
+
 TEST(BarvoxEditorSettings, typedRangeStartsAreHeldStrictlyBetweenTheirNeighbours)
 {
     struct Case
@@ -426,14 +429,15 @@ TEST(BarvoxEditorSettings, rowZeroReadsAFixedZeroAndThePageClosesBackToTheMain)
     EXPECT_EQ(f.editor->getCurrentPage(), 0);
 }
 
-TEST(BarvoxEditorRegistrations, menuOpensThePageInTwoClicksAndTheScalesFollowTheSecondItem)
+TEST(BarvoxEditorRegistrations, menuOpensThePageInTwoClicksAndTheScalesFollowTheItems)
 {
     EditorFixture f;
     ASSERT_TRUE(f.ok());
     const auto& items = f.editor->getRegistry().menuItems;
-    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].title, "Settings\u2026");
     EXPECT_EQ(items[1].title, "Registrations\u2026");
+    EXPECT_EQ(items[2].title, "Organ & controller\u2026");
 
     f.click(445, 15);
     f.click(456, menuRowCentre(1, 0));
@@ -441,9 +445,9 @@ TEST(BarvoxEditorRegistrations, menuOpensThePageInTwoClicksAndTheScalesFollowThe
     f.click(445, 15); // the page's close button
     EXPECT_EQ(f.editor->getCurrentPage(), 0);
 
-    // Rows: the two items, a separator, then 100, 150 and 200 %.
+    // Rows: the three items, a separator, then 100, 150 and 200 %.
     f.click(445, 15);
-    f.click(456, menuRowCentre(4, 1));
+    f.click(456, menuRowCentre(5, 1));
     EXPECT_EQ(f.editor->getUserScale(), 1.5);
     EXPECT_EQ(f.controller->editorScale, 1.5);
     EXPECT_EQ(f.editor->getCurrentPage(), 0);
@@ -769,8 +773,8 @@ TEST(BarvoxEditorSettings, morphAndOrganSettingControlsEditTheSettingsAndNoHostP
         {"send edits at once", kSettingSendEdits, 1, nullptr, 1, true},
         {"127 = in", kSettingDrawbarValues, 1, nullptr, kDrawbarValuesInverted, true},
         {"morph CC 11", kSettingMorphCc, -1, "11", 11, true},
-        {"morph CC held to 119, below the channel mode messages", kSettingMorphCc, -1, "200",
-         119, true},
+        {"morph CC held to 119, below the channel mode messages", kSettingMorphCc, -1, "200", 119,
+         true},
         {"morph CC 123 is a channel mode message: 119", kSettingMorphCc, -1, "123", 119, true},
         {"morph CC 119", kSettingMorphCc, -1, "119", 119, true},
         {"morph channel 3", kSettingMorphChannel, -1, "3", 3, true},
@@ -840,17 +844,9 @@ TEST(BarvoxEditorSettings, morphControllerShowsItsNameAndFollowsChangesFromElsew
     EXPECT_EQ(extras.morphCcName->getTextColour(), mfk::gui::Theme::textDim);
 }
 
-// Learn needs the processor: only it sees the input.
-struct LearnRig
-{
-    bool ok() const { return f.ok() && processor.ok(); }
-    EditorFixture f;
-    test::ProcessorSide processor{f};
-};
-
 TEST(BarvoxEditorSettings, learnListensUntilAControllerArrivesAndShowsItWithinOnePoll)
 {
-    LearnRig rig;
+    EditorWithProcessor rig;
     ASSERT_TRUE(rig.ok());
     EditorFixture& f = rig.f;
     openSettings(f);
@@ -897,7 +893,7 @@ TEST(BarvoxEditorSettings, aSecondPressOrEscapeStopsListeningAndNothingIsLearned
     };
     for (const auto& c : cases)
     {
-        LearnRig rig;
+        EditorWithProcessor rig;
         ASSERT_TRUE(rig.ok());
         EditorFixture& f = rig.f;
         openSettings(f);
@@ -927,7 +923,7 @@ TEST(BarvoxEditorSettings, closingTheEditorWhileListeningStopsLearnAndTheNextCon
     for (const Case& c :
          {Case{"removed, then released", true}, Case{"released while attached", false}})
     {
-        LearnRig rig;
+        EditorWithProcessor rig;
         ASSERT_TRUE(rig.ok());
         EditorFixture& f = rig.f;
         openSettings(f);
@@ -981,22 +977,28 @@ TEST(BarvoxEditorSettings, everyControlOfThePageSitsInsideItWithoutTouchingAnoth
 
 // The pictures of the plug-in: both pages at 100 % and 200 %, with a registration on each
 // manual and a few caught drawbars, written to the test image folder.
-TEST(BarvoxEditorPictures, mainAndSettingsPagesAt100And200)
+TEST(BarvoxEditorPictures, everyPageAt100And200)
 {
     const int a[kDrawbars] = {8, 8, 6, 8, 0, 0, 0, 0, 3};
     const int b[kDrawbars] = {8, 3, 8, 0, 0, 0, 0, 0, 0};
     const int in[kDrawbars] = {6, 8, 8, 4, -1, -1, -1, -1, -1};
     for (const int percent : {100, 200})
     {
-        EditorFixture f(percent / 100.0);
-        ASSERT_TRUE(f.ok());
+        EditorWithProcessor rig(percent / 100.0);
+        ASSERT_TRUE(rig.ok());
+        EditorFixture& f = rig.f;
         for (int j = 0; j < kDrawbars; ++j)
         {
             f.setFromHost(kParamDrawbarA + j, a[j]);
             f.setFromHost(kParamDrawbarB + j, b[j]);
             f.setFromHost(kParamIn + j, in[j]);
+            rig.processor.set(kParamDrawbarA + j, a[j]);
+            rig.processor.set(kParamDrawbarB + j, b[j]);
         }
         f.setFromHost(kParamFirstCc, 70);
+        rig.processor.set(kParamFirstCc, 70);
+        // The wheel a third of the way: the title strip shows where the morph stands.
+        rig.processor.play(0, 1, 40);
         f.poll();
         const std::string suffix = "-" + std::to_string(percent);
         ASSERT_TRUE(f.render("barvox-main" + suffix));
@@ -1015,8 +1017,29 @@ TEST(BarvoxEditorPictures, mainAndSettingsPagesAt100And200)
         EXPECT_TRUE(sameColour(f.off->pixelAt(CPoint(183, 200)), mfk::gui::Theme::background));
         EXPECT_EQ(f.editor->ccPicker->getCC(), 70);
 
+        // Two of the player's own in the library, the list scrolled down to them.
+        mfk::test::writeBytes(f.userFolder.productFolder() / "registrations.txt",
+                              "# Saved from the editor\n88 6800 003 My jazz\n00 8320 000 Sunday "
+                              "flute\n");
         f.editor->showPage(2);
         f.poll();
+        auto& page = f.editor->registrations;
+        ASSERT_EQ(page.ownRows.size(), 2u);
+        page.list->setScrollOffset(page.list->getMaxScrollOffset());
+        f.poll();
         ASSERT_TRUE(f.render("barvox-registrations" + suffix));
+
+        // A hardware controller's drawbars on channel 3, the other way round, the 1' still the
+        // organ's own; caught drawbars played; the lower manual's channel.
+        for (int j = 0; j < kDrawbars - 1; ++j)
+            f.controller->setSetting(kSettingInputCc + static_cast<uint32_t>(j), 12 + j);
+        f.controller->setSetting(kSettingInputChannel, 3);
+        f.controller->setSetting(kSettingInputValues, kInputValuesInverted);
+        f.controller->setSetting(kSettingCaught, kCaughtPlay);
+        f.controller->setSetting(kSettingOrganChannel, 2);
+        f.editor->showPage(3);
+        f.poll();
+        ASSERT_TRUE(f.render("barvox-organ" + suffix));
+        EXPECT_EQ(f.editor->organ.inputCcs[8]->shownText(), "78");
     }
 }

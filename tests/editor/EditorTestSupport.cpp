@@ -2,7 +2,11 @@
 
 #include "framework/gui/PluginView.h"
 #include "framework/gui/Toolkit.h"
+#include "framework/gui/controls/VectorNumberField.h"
+#include "framework/gui/controls/VectorScrollList.h"
 #include "product/BarvoxProcessor.h"
+
+#include "vstgui/lib/cframe.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -157,6 +161,11 @@ ProcessorSide::~ProcessorSide()
         component->terminate();
 }
 
+void ProcessorSide::set(uint32_t id, double plain)
+{
+    block.inParams.add(id, 0, mfk::normalizedFromPlain(*findParam(id), plain));
+}
+
 std::vector<std::pair<int, int>> ProcessorSide::play(int channel, int cc, int value)
 {
     Vst::ParamID thru = 0;
@@ -170,6 +179,89 @@ std::vector<std::pair<int, int>> ProcessorSide::play(int channel, int cc, int va
         if (e.type == Vst::Event::kLegacyMIDICCOutEvent && e.midiCCOut.channel == 0)
             sent.emplace_back(e.midiCCOut.controlNumber, e.midiCCOut.value);
     return sent;
+}
+
+bool EditorFixture::renderScales(const std::string& name)
+{
+    VSTGUI::CFrame* frame = editor->getFrame();
+    const double zoom = frame->getZoom();
+    bool ok = true;
+    for (const int percent : {100, 200})
+    {
+        frame->setZoom(percent / 100.0);
+        frame->setSize(466.0 * percent / 100, 458.0 * percent / 100);
+        ok = render(name + "-" + std::to_string(percent)) && ok;
+    }
+    frame->setZoom(zoom);
+    frame->setSize(466 * zoom, 458 * zoom);
+    // The last render is at the frame's own zoom again, for the pixels a test reads next.
+    return off->render() && ok;
+}
+
+VSTGUI::CPoint EditorFixture::centreOf(const VSTGUI::CView* view)
+{
+    VSTGUI::CPoint c = view->getViewSize().getCenter();
+    return view->localToFrame(c);
+}
+
+void EditorFixture::clickView(const VSTGUI::CView* view)
+{
+    if (auto* content = view->getParentView())
+        if (auto* list = dynamic_cast<mfk::gui::VectorScrollList*>(content->getParentView()))
+            list->scrollToShow(view->getViewSize());
+    const VSTGUI::CPoint c = centreOf(view);
+    click(c.x, c.y);
+}
+
+bool EditorFixture::retype(mfk::gui::VectorNumberField* field, const char* text)
+{
+    clickView(field);
+    if (!field->isTextEditOpen())
+        return false;
+    // The open editor holds the current number; select-all is not assumed.
+    for (int i = 0; i < 4; ++i)
+        off->key(VSTGUI::VirtualKey::Back);
+    type(text);
+    off->key(VSTGUI::VirtualKey::Return);
+    return true;
+}
+
+bool EditorFixture::openPage(size_t index, const std::string& title, int page)
+{
+    const auto& items = editor->getRegistry().menuItems;
+    if (index >= items.size() || items[index].title != title)
+        return false;
+    items[index].action();
+    return editor->getCurrentPage() == page;
+}
+
+void setManualFromHost(EditorFixture& f, int manual, const Positions& p)
+{
+    for (int j = 0; j < kDrawbars; ++j)
+        f.setFromHost((manual ? kParamDrawbarB : kParamDrawbarA) + j, p[j]);
+}
+
+Positions manualOf(EditorFixture& f, int manual)
+{
+    Positions p{};
+    for (int j = 0; j < kDrawbars; ++j)
+        p[j] = static_cast<int>(f.plain((manual ? kParamDrawbarB : kParamDrawbarA) + j));
+    return p;
+}
+
+Positions digitsOf(const char* notation)
+{
+    Positions p{};
+    int j = 0;
+    for (const char* c = notation; *c && j < kDrawbars; ++c)
+        if (*c != ' ')
+            p[j++] = *c - '0';
+    return p;
+}
+
+bool sameColour(const VSTGUI::CColor& a, const VSTGUI::CColor& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
 std::string imagePath(const std::string& name)

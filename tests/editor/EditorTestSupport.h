@@ -6,17 +6,26 @@
 #include "product/BarvoxController.h"
 #include "product/BarvoxEditor.h"
 #include "product/BarvoxParams.h"
+#include "support/UserFolder.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 
+#include "vstgui/lib/ccolor.h"
+#include "vstgui/lib/cview.h"
 #include "vstgui/lib/platform/offscreen.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace mfk::gui
+{
+class VectorNumberField;
+}
 
 namespace vxm::barvox::test
 {
@@ -52,7 +61,21 @@ public:
     void clearCalls() { handler.calls.clear(); }
 
     bool render(const std::string& name);
+    // name-100 and name-200: the frame drawn at both zooms, then again at the one it had.
+    bool renderScales(const std::string& name);
 
+    // The centre of view in the frame's coordinates, also for a view inside a list.
+    static VSTGUI::CPoint centreOf(const VSTGUI::CView* view);
+    // A row of a list is scrolled into sight first, as a user would.
+    void clickView(const VSTGUI::CView* view);
+    // Clicks field open, replaces its number with text and presses Return; false when no text
+    // editor opened.
+    bool retype(mfk::gui::VectorNumberField* field, const char* text);
+    // Menu item index, checked by its title; true when its page is shown then.
+    bool openPage(size_t index, const std::string& title, int page);
+
+    // A folder of the user's settings of the fixture's own, made before the editor opens.
+    mfk::test::UserFolder userFolder;
     Steinberg::Vst::HostApplication host;
     mfk::host::ComponentHandler handler;
     mfk::host::RunLoop loop;
@@ -81,6 +104,8 @@ public:
     // through the thru parameter the controller's MIDI mapping names; the controllers it sent
     // on channel index 0, as (number, value).
     std::vector<std::pair<int, int>> play(int channel, int cc, int value);
+    // A parameter change at the start of the next block, as the host delivers an edit.
+    void set(uint32_t id, double plain);
 
 private:
     EditorFixture& f;
@@ -91,6 +116,22 @@ private:
     bool active = false;
 };
 
+// Learn and the organ's status need the processor: only it sees the input and the output.
+struct EditorWithProcessor
+{
+    explicit EditorWithProcessor(double scale = 1.0) : f(scale) {}
+    bool ok() const { return f.ok() && processor.ok(); }
+    EditorFixture f;
+    ProcessorSide processor{f};
+};
+
 std::string imagePath(const std::string& name);
+
+using Positions = std::array<int, 9>;
+void setManualFromHost(EditorFixture& f, int manual, const Positions& p);
+Positions manualOf(EditorFixture& f, int manual);
+// "88 8000 000" read digit by digit, spaces skipped.
+Positions digitsOf(const char* notation);
+bool sameColour(const VSTGUI::CColor& a, const VSTGUI::CColor& b);
 
 } // namespace vxm::barvox::test

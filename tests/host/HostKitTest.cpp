@@ -216,5 +216,5 @@ TEST(Module, loadFailureNamesTheLibraryAndTheReason)
     std::ofstream(libDir + "/junk.so") << "not a library";
     EXPECT_EQ(Module::load(bundle, &error), nullptr);
     EXPECT_NE(error.find("cannot open " + libDir + "/junk.so"), std::string::npos) << error;
-    std::system(("rm -rf " + std::string(dir)).c_str());
+    EXPECT_EQ(std::system(("rm -rf " + std::string(dir)).c_str()), 0);
 }

@@ -31,12 +31,17 @@ bool fail(std::string* error, const std::string& message)
 }
 } // namespace
 
+std::string Module::libraryInBundle(const std::string& name)
+{
+    return "Contents/x86_64-linux/" + name + ".so";
+}
+
 std::unique_ptr<Module> Module::load(const std::string& bundlePath, std::string* error)
 {
     std::string dir = bundlePath;
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
-    const std::string libPath = dir + "/Contents/x86_64-linux/" + bundleName(dir) + ".so";
+    const std::string libPath = dir + "/" + libraryInBundle(bundleName(dir));
 
     // Kept mapped after dlclose, as in hosts that never unload a plug-in: the libraries it pulls
     // in (fontconfig, pango) keep their process-long caches reachable and symbolised, instead of

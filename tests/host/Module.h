@@ -1,5 +1,6 @@
-// Loads a built VST 3 bundle the way a Linux host does: dlopen, ModuleEntry, GetPluginFactory,
-// and ModuleExit plus dlclose when the Module goes away.
+// Loads a built VST 3 bundle the way a host does: on Linux dlopen, ModuleEntry, GetPluginFactory,
+// and ModuleExit plus dlclose when the Module goes away (Module.cpp); on Windows the same with
+// LoadLibraryW, InitDll and ExitDll (ModuleWin.cpp).
 #pragma once
 
 #include "pluginterfaces/base/ipluginbase.h"
@@ -17,6 +18,9 @@ public:
     // Null on failure, with the reason in *error when error is given.
     static std::unique_ptr<Module> load(const std::string& bundlePath,
                                         std::string* error = nullptr);
+    // Where the library of the bundle NAME.vst3 lies inside it on this system:
+    // Contents/x86_64-linux/NAME.so, or Contents\x86_64-win\NAME.vst3.
+    static std::string libraryInBundle(const std::string& name);
     ~Module();
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;

@@ -1,6 +1,7 @@
 // Module for Windows hosts: LoadLibraryW on the bundle's x86_64-win module, InitDll,
 // GetPluginFactory, and ExitDll plus FreeLibrary when the Module goes away.
 #include "host/Module.h"
+#include "platform/Utf16.h"
 
 #include <windows.h>
 
@@ -29,17 +30,6 @@ std::string bundleName(const std::string& dir)
     return name;
 }
 
-std::wstring wide(const std::string& utf8)
-{
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    if (n <= 0)
-        return {};
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), n);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
-
 // Through void*: FARPROC's own signature is no function's real one.
 template <class F> F entryPoint(HMODULE lib, const char* name)
 {
@@ -53,14 +43,19 @@ void fail(std::string* error, const std::string& message)
 }
 } // namespace
 
+std::string Module::libraryInBundle(const std::string& name)
+{
+    return "Contents\\x86_64-win\\" + name + ".vst3";
+}
+
 std::unique_ptr<Module> Module::load(const std::string& bundlePath, std::string* error)
 {
     std::string dir = bundlePath;
     while (dir.size() > 1 && isSeparator(dir.back()))
         dir.pop_back();
-    const std::string libPath = dir + "\\Contents\\x86_64-win\\" + bundleName(dir) + ".vst3";
+    const std::string libPath = dir + "\\" + libraryInBundle(bundleName(dir));
 
-    HMODULE lib = LoadLibraryW(wide(libPath).c_str());
+    HMODULE lib = LoadLibraryW(mfk::platform::toUtf16(libPath).c_str());
     if (!lib)
     {
         fail(error, "cannot open " + libPath + ": error " + std::to_string(GetLastError()));

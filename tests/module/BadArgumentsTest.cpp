@@ -6,6 +6,7 @@
 #include "host/PlugFrame.h"
 #include "host/RunLoop.h"
 #include "product/BarvoxIds.h"
+#include "support/BundleUnderTest.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
@@ -126,7 +127,7 @@ struct Plugin
     Plugin()
     {
         std::string error;
-        module = Module::load(MFK_BUNDLE_DIR, &error);
+        module = Module::load(mfk::test::bundleUnderTest(), &error);
         if (!module)
         {
             ADD_FAILURE() << error;

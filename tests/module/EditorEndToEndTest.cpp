@@ -6,6 +6,8 @@
 #include "host/HostKit.h"
 #include "product/BarvoxIds.h"
 #include "support/RealtimeGuard.h"
+#include "support/UserFolder.h"
+#include "tests/x11/Pointer.h"
 #include "tests/x11/XEmbedHost.h"
 #include "tests/x11/XServer.h"
 
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -211,23 +214,12 @@ protected:
     {
         return server->pixel(window, static_cast<int>(x * zoom), static_cast<int>(y * zoom));
     }
-    void moveTo(double x, double y)
+    mfk::test::PointerPlace place()
     {
-        // Windows of tests that run beside this one may have been mapped over ours.
-        const uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(server->xcb(), parent, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        server->moveTo(kParentX + static_cast<int>(x * zoom),
-                       kParentY + static_cast<int>(y * zoom));
-        settle();
+        return {*server, parent, kParentX, kParentY, zoom, [this] { settle(); }};
     }
-    void click(double x, double y)
-    {
-        moveTo(x, y);
-        server->button(1, true);
-        settle();
-        server->button(1, false);
-        settle();
-    }
+    void moveTo(double x, double y) { mfk::test::pointerMove(place(), x, y); }
+    void click(double x, double y) { mfk::test::pointerClick(place(), x, y); }
     void type(uint32_t keysym)
     {
         const uint8_t code = server->keycodeOf(keysym);
@@ -238,13 +230,7 @@ protected:
     }
     void drag(double x, double fromY, double toY)
     {
-        moveTo(x, fromY);
-        server->button(1, true);
-        settle();
-        for (int i = 1; i <= 6; ++i)
-            moveTo(x, fromY + (toY - fromY) * i / 6);
-        server->button(1, false);
-        settle();
+        mfk::test::pointerDrag(place(), x, fromY, toY);
     }
 
     // What the host does with the edits it received: each performEdit it was told of becomes a
@@ -610,6 +596,64 @@ TEST_P(EditorInHost, inAnXEmbedHostADragAndTypedRangeStartsReachTheProcessor)
                              {30, 0}}));
     server->savePng(parent, std::string(MFK_TEST_IMAGE_DIR) + "/barvox-xembed-" +
                                 std::to_string(std::lround(zoom * 100)) + ".png");
+}
+
+// The library file in a folder of the user's own: a name typed on the X server's keyboard, the
+// list scrolled by the wheel's buttons, and Capture's edits carried into the processor.
+TEST_P(EditorInHost, aTypedNameSavesAManualToTheLibraryTheWheelScrollsAndCaptureReachesTheOrgan)
+{
+    mfk::test::UserFolder user;
+    const std::filesystem::path library = user.productFolder() / "registrations.txt";
+    std::string file;
+    for (int i = 1; i <= 20; ++i)
+        file += "00 8000 00" + std::to_string(i % 9) + " Mine " + std::to_string(i) + "\n";
+    mfk::test::writeBytes(library, file);
+
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    EXPECT_EQ(play(0).size(), 9u);
+    click(445, 15);
+    click(456, 26 + 4 + 22 + 11); // the second entry: "Registrations…"
+    // The name field's box, under the list.
+    ASSERT_TRUE(pump([&] { return pixel(120, 330) == 0x5A6068; })) << "the registrations page";
+
+    // The wheel's buttons scroll the list and back.
+    const auto topRows = [&] { return cell(20, 58, 300, 106); };
+    const auto top = topRows();
+    moveTo(200, 180);
+    server->button(5, true);
+    server->button(5, false);
+    settle();
+    ASSERT_TRUE(pump([&] { return topRows() != top; }, false)) << "scrolled down";
+    server->button(4, true);
+    server->button(4, false);
+    settle();
+    ASSERT_TRUE(pump([&] { return topRows() == top; }, false)) << "and up again";
+
+    // Typed into the name field, saved from manual B (88 8888 888).
+    click(124, 341);
+    for (uint32_t keysym : {uint32_t(XKB_KEY_j), uint32_t(XKB_KEY_a), uint32_t(XKB_KEY_z),
+                            uint32_t(XKB_KEY_z), uint32_t(XKB_KEY_space), uint32_t(XKB_KEY_2)})
+        ASSERT_NO_FATAL_FAILURE(type(keysym));
+    ASSERT_NO_FATAL_FAILURE(type(XKB_KEY_Return));
+    click(399, 341);
+    EXPECT_EQ(mfk::test::readBytes(library), file + "88 8888 888 jazz 2\n");
+    server->savePng(parent, std::string(MFK_TEST_IMAGE_DIR) + "/barvox-x11-registrations-" +
+                                std::to_string(std::lround(zoom * 100)) + ".png");
+
+    // The wheel halfway, then Capture → A: manual A takes 88 8444 444 as the host's edits,
+    // which the processor plays from then on: at 0 nothing changes on the organ, and after B's
+    // top the captured positions come back.
+    play(64);
+    loop.advance(33); // the page asks what the organ has
+    const size_t before = handler.calls.size();
+    click(84, 395);
+    loop.advance(kButtonHoldMs);
+    for (Vst::ParamID id = 103; id <= 108; ++id)
+        EXPECT_EQ(editsOf(id, before), "B P=0.5 E") << id;
+    EXPECT_EQ(editsOf(100, before), "");
+    EXPECT_EQ(play(0), Sent{});
+    EXPECT_EQ(play(127).size(), 6u);
+    EXPECT_EQ(play(0), (Sent{{25, 55}, {26, 55}, {27, 55}, {28, 55}, {29, 55}, {30, 55}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, EditorInHost, ::testing::Values(1.0, 2.0),

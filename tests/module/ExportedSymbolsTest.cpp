@@ -1,5 +1,7 @@
 // The built module exports exactly its entry points: everything else, the SDK included, stays
 // hidden. Reads the dynamic symbol table of the bundle's shared library.
+#include "support/BundleUnderTest.h"
+
 #include <gtest/gtest.h>
 
 #include <elf.h>
@@ -13,8 +15,6 @@
 
 namespace
 {
-
-const std::string kLibrary = MFK_BUNDLE_DIR "/Contents/x86_64-linux/vxm_barvox.so";
 
 // Names of the defined global and weak symbols of the dynamic symbol table.
 std::set<std::string> exportedSymbols(const std::vector<char>& image)
@@ -63,8 +63,10 @@ std::set<std::string> exportedSymbols(const std::vector<char>& image)
 
 TEST(ExportedSymbols, moduleExportsOnlyItsFiveEntryPoints)
 {
-    std::ifstream file(kLibrary, std::ios::binary);
-    ASSERT_TRUE(file) << "cannot read " << kLibrary;
+    const std::string library =
+        mfk::test::bundleUnderTest() + "/Contents/x86_64-linux/vxm_barvox.so";
+    std::ifstream file(library, std::ios::binary);
+    ASSERT_TRUE(file) << "cannot read " << library;
     const std::vector<char> image((std::istreambuf_iterator<char>(file)),
                                   std::istreambuf_iterator<char>());
 

@@ -3,6 +3,7 @@
 #include "ModuleInfo.h"
 #include "HostListing.h"
 #include "host/Module.h"
+#include "support/BundleUnderTest.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 
@@ -91,9 +92,9 @@ bool exists(const std::string& path)
 TEST(ModuleInfo, bundleFileListsTheModuleAsAHostReadsIt)
 {
     const Json::Value info =
-        parseStrict(readFile(std::string(MFK_BUNDLE_DIR) + "/Contents/Resources/moduleinfo.json"));
+        parseStrict(readFile(mfk::test::bundleUnderTest() + "/Contents/Resources/moduleinfo.json"));
     std::string error;
-    auto module = mfk::host::Module::load(MFK_BUNDLE_DIR, &error);
+    auto module = mfk::host::Module::load(mfk::test::bundleUnderTest(), &error);
     ASSERT_NE(module, nullptr) << error;
     IPluginFactory* factory = module->factory();
     ASSERT_NE(factory, nullptr);
@@ -118,6 +119,9 @@ TEST(ModuleInfo, bundleFileListsTheModuleAsAHostReadsIt)
     const auto listed = mfk::test::hostListing(*factory);
     ASSERT_FALSE(listed.empty());
     expectListsClasses(info["Classes"], listed);
+    // The class records carry the version of CMakeLists.txt, as the file's own field does.
+    for (const mfk::test::ListedClass& l : listed)
+        EXPECT_EQ(l.version, MFK_PROJECT_VERSION) << l.name;
 }
 
 namespace

@@ -3,6 +3,7 @@
 // through its interfaces with a modulation-wheel message.
 #include "host/HostKit.h"
 #include "product/BarvoxIds.h"
+#include "support/BundleUnderTest.h"
 #include "support/RealtimeGuard.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -35,7 +36,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        module = Module::load(MFK_BUNDLE_DIR, &error);
+        module = Module::load(mfk::test::bundleUnderTest(), &error);
         ASSERT_NE(module, nullptr) << error;
         factory = module->factory();
         ASSERT_NE(factory, nullptr);

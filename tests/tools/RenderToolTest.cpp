@@ -91,7 +91,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
 
@@ -1399,6 +1399,13 @@ TEST_F(RenderTool, theHelpNamesTheSettingOptionsAndEveryPreset)
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
 }
 
+TEST_F(RenderTool, versionIsTheProjectsVersion)
+{
+    const Run r = run({"--version"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "barvox-render " MFK_PROJECT_VERSION "\n");
+}
+
 TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
 {
     writeMidi("good.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}, {960, {0x80, 60, 0}}}});
@@ -1414,9 +1421,11 @@ TEST_F(RenderTool, badInputFailsWithOneMessageAndLeavesNoOutputFile)
     writeRaw("twotracks.mid", {{0x00, 0xFF, 0x2F, 0x00}}, 2);
     std::ofstream(path("empty.mid"), std::ios::binary);
     std::ofstream(path("state.bin"), std::ios::binary) << "MFKS";
-    std::system(("mkdir -p '" + path("fake.vst3/Contents/x86_64-linux") + "' && echo x > '" +
-                 path("fake.vst3/Contents/x86_64-linux/fake.so") + "'")
-                    .c_str());
+    ASSERT_EQ(
+        std::system(("mkdir -p '" + path("fake.vst3/Contents/x86_64-linux") + "' && echo x > '" +
+                     path("fake.vst3/Contents/x86_64-linux/fake.so") + "'")
+                        .c_str()),
+        0);
     // Other names of the input, and a folder.
     ASSERT_EQ(symlink("good.mid", path("link.mid").c_str()), 0);
     ASSERT_EQ(link(path("good.mid").c_str(), path("hard.mid").c_str()), 0);

@@ -3,6 +3,7 @@
 // the file is read by a reader just big enough for what the writer emits.
 #include "host/Module.h"
 #include "module/HostListing.h"
+#include "support/BundleUnderTest.h"
 
 #include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/base/ipluginbase.h"
@@ -90,7 +91,7 @@ std::vector<ClassText> classesOf(const std::string& json)
 
 TEST(ModuleInfoWin, bundleFileListsTheModuleAsAHostReadsIt)
 {
-    std::ifstream in(std::string(MFK_BUNDLE_DIR) + "/Contents/Resources/moduleinfo.json",
+    std::ifstream in(mfk::test::bundleUnderTest() + "/Contents/Resources/moduleinfo.json",
                      std::ios::binary);
     ASSERT_TRUE(in) << "the bundle has no moduleinfo.json";
     std::stringstream text;
@@ -98,7 +99,7 @@ TEST(ModuleInfoWin, bundleFileListsTheModuleAsAHostReadsIt)
     const std::string json = text.str();
 
     std::string error;
-    auto module = mfk::host::Module::load(MFK_BUNDLE_DIR, &error);
+    auto module = mfk::host::Module::load(mfk::test::bundleUnderTest(), &error);
     ASSERT_NE(module, nullptr) << error;
     ASSERT_NE(module->factory(), nullptr);
     EXPECT_FALSE(FUnknownPtr<IPluginFactory3>(module->factory()))

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# wine-test.sh start PREFIX | run PREFIX PROGRAM [ARGS...] | stop PREFIX
+# wine-test.sh start PREFIX | run PREFIX PROGRAM [ARGS...] | stop PREFIX | fresh PREFIX |
+#              wait PREFIX PROGRAM [ARGS...]
 # start: a fresh Wine prefix at PREFIX and a persistent wineserver for it (so each program starts
 #        in well under a second); fails with a clear message when Wine cannot run at all.
 # run:   one Windows program under that prefix; its exit status is the test's.
 # run-x: the same for a program that draws (Wine's Direct2D needs an X display), failing plainly
 #        when there is none.
 # stop:  ends the prefix's wineserver (CTest runs it as cleanup, also after failures).
+# fresh: a fresh Wine prefix at PREFIX, with no wineserver left running.
+# wait:  one Windows program under PREFIX, then waits until every process it started has ended
+#        (an uninstaller that runs on from a copy of itself); its exit status is the program's.
 # once:  one Windows program in a prefix kept between runs (made on first use), its wineserver
 #        stopped afterwards; for build steps. WINE names the wine program to use, if set.
 set -uo pipefail
@@ -29,6 +33,17 @@ if [ -z "$wine" ] || [ -z "$wineserver" ]; then
   echo "Wine is not installed (no wine64/wine or wineserver found): the Windows tests cannot run." >&2
   exit 1
 fi
+
+# A new prefix at $prefix, or a clear message and failure when Wine cannot make one.
+boot() {
+  mkdir -p "$prefix"
+  if ! timeout 180 "$wine" wineboot --init >"$prefix.start.log" 2>&1; then
+    echo "Wine cannot start on this machine (wineboot failed)." >&2
+    cat "$prefix.start.log" >&2
+    "$wineserver" -k 2>/dev/null
+    exit 1
+  fi
+}
 
 case $action in
 start)
@@ -68,19 +83,28 @@ once)
   program=${1:?program}
   shift
   if [ ! -f "$prefix/.ready" ]; then
-    mkdir -p "$prefix"
-    if ! timeout 180 "$wine" wineboot --init >"$prefix.start.log" 2>&1; then
-      echo "Wine cannot start on this machine (wineboot failed)." >&2
-      cat "$prefix.start.log" >&2
-      "$wineserver" -k 2>/dev/null
-      exit 1
-    fi
+    boot
     touch "$prefix/.ready"
   fi
   timeout 300 "$wine" "$program" "$@"
   status=$?
   "$wineserver" -k 2>/dev/null
   "$wineserver" -w 2>/dev/null
+  exit $status
+  ;;
+fresh)
+  rm -rf "$prefix"
+  boot
+  timeout 60 "$wineserver" -w
+  ;;
+wait)
+  program=${1:?program}
+  shift
+  # A server that stays one second after its last process, where Wine's default is three.
+  "$wineserver" -p1
+  timeout 300 "$wine" "$program" "$@"
+  status=$?
+  timeout 120 "$wineserver" -w
   exit $status
   ;;
 stop)

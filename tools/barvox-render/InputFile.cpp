@@ -2,10 +2,7 @@
 #include "InputFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vxm::barvox::render
 {
@@ -14,38 +11,33 @@ namespace
 {
 
 constexpr size_t kBufferBytes = size_t{1} << 20;
-// A pipe of this size passes a long file in fewer, larger reads.
-constexpr int kPipeBytes = 1 << 20;
 
-bool refuseType(const std::string& path, const struct stat& st, std::string& error)
+bool refuseType(const std::string& path, sys::FileKind kind, std::string& error)
 {
-    if (S_ISDIR(st.st_mode))
-        error = path + ": is a directory, not a file";
-    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        error = path + ": is a device, not a file";
-    else if (S_ISSOCK(st.st_mode))
-        error = path + ": is a socket, not a file";
-    else
-        return false;
-    return true;
+    const char* what = sys::notAFile(kind);
+    if (what)
+        error = path + what;
+    return what != nullptr;
 }
 
 } // namespace
 
 InputFile::~InputFile()
 {
-    if (fd >= 0)
-        ::close(fd);
+    if (fd != sys::kNoFile)
+        sys::closeFile(fd);
 }
 
-bool InputFile::inspect(const std::string& path, struct stat& st, std::string& error)
+bool InputFile::inspect(const std::string& path, sys::FileId& id, std::string& error)
 {
-    if (::stat(path.c_str(), &st) != 0)
+    sys::FileKind type{};
+    int code = 0;
+    if (!sys::lookAt(path, type, id, code))
     {
-        error = path + ": cannot open: " + std::strerror(errno);
+        error = path + ": cannot open: " + sys::errorText(code);
         return false;
     }
-    return !refuseType(path, st, error);
+    return !refuseType(path, type, error);
 }
 
 bool InputFile::open(const std::string& path_, uint64_t limit_, const std::string& kind_,
@@ -54,36 +46,33 @@ bool InputFile::open(const std::string& path_, uint64_t limit_, const std::strin
     path = path_;
     kind = kind_;
     limit = limit_;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    int code = 0;
+    if (!sys::openForReading(path, fd, code))
     {
-        error = path + ": cannot open: " + std::strerror(errno);
+        error = path + ": cannot open: " + sys::errorText(code);
         return false;
     }
     // Looked at again: the path may name something else by now.
-    struct stat st
+    sys::FileKind type{};
+    uint64_t bytes = 0;
+    if (!sys::lookAtOpen(fd, type, bytes, code))
     {
-    };
-    if (::fstat(fd, &st) != 0)
-    {
-        error = path + ": cannot read: " + std::strerror(errno);
+        error = path + ": cannot read: " + sys::errorText(code);
         return false;
     }
-    if (refuseType(path, st, error))
+    if (refuseType(path, type, error))
         return false;
-    if (S_ISREG(st.st_mode))
+    if (type == sys::FileKind::Regular)
     {
-        size = static_cast<uint64_t>(st.st_size);
+        size = bytes;
         if (*size > limit)
         {
             error = tooLong();
             return false;
         }
     }
-#ifdef F_SETPIPE_SZ
-    else if (S_ISFIFO(st.st_mode))
-        ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes); // only faster when it works
-#endif
+    else if (type == sys::FileKind::Fifo)
+        sys::widenPipe(fd);
     // A small file needs no more than itself and the one byte that tells its end.
     buffer.resize(size ? static_cast<size_t>(std::min<uint64_t>(*size + 1, kBufferBytes))
                        : kBufferBytes);
@@ -104,22 +93,20 @@ bool InputFile::fill(std::string& error)
     // One byte past the limit is asked for, to tell a file of exactly the limit from a longer one.
     const uint64_t left = limit - std::min(pulled, limit);
     const size_t want = left >= buffer.size() ? buffer.size() : static_cast<size_t>(left) + 1;
-    ssize_t n = 0;
-    do
-        n = ::read(fd, buffer.data(), want);
-    while (n < 0 && errno == EINTR);
-    if (n < 0)
+    size_t n = 0;
+    int code = 0;
+    if (!sys::readSome(fd, buffer.data(), want, n, code))
     {
-        error = path + ": cannot read: " + std::strerror(errno);
+        error = path + ": cannot read: " + sys::errorText(code);
         return false;
     }
-    pulled += static_cast<uint64_t>(n);
+    pulled += n;
     if (pulled > limit)
     {
         error = tooLong();
         return false;
     }
-    end = static_cast<size_t>(n);
+    end = n;
     atEnd = n == 0;
     return true;
 }
@@ -154,9 +141,10 @@ bool InputFile::skip(uint64_t size_, uint64_t& got, std::string& error)
     {
         // A regular file is passed over without reading; its size is known.
         const uint64_t n = std::min(size_ - got, *size - pulled);
-        if (::lseek(fd, static_cast<off_t>(n), SEEK_CUR) < 0)
+        int code = 0;
+        if (!sys::skipForward(fd, n, code))
         {
-            error = path + ": cannot read: " + std::strerror(errno);
+            error = path + ": cannot read: " + sys::errorText(code);
             return false;
         }
         pulled += n;

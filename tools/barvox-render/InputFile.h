@@ -1,12 +1,14 @@
-// The files barvox-render reads: a regular file or a pipe, never a directory or a device, and
-// never past a size its caller gives. Read with plain system calls, so that no failure throws.
+// The files barvox-render reads: a regular file or a pipe (where the system reads one as a file),
+// never a directory or a device, and never past a size its caller gives. Read with plain system
+// calls, so that no failure throws.
 #pragma once
+
+#include "System.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace vxm::barvox::render
@@ -22,7 +24,7 @@ public:
 
     // What path names, looked at without opening it (opening a FIFO waits for its writer):
     // false with a message for a missing path, a directory or a device.
-    static bool inspect(const std::string& path, struct stat& st, std::string& error);
+    static bool inspect(const std::string& path, sys::FileId& id, std::string& error);
 
     // Opens the path for reading at most limit bytes; kind names what a longer file cannot be
     // in the message ("a MIDI file").
@@ -45,7 +47,7 @@ private:
 
     std::string path;
     std::string kind;
-    int fd = -1;
+    sys::File fd = sys::kNoFile;
     uint64_t limit = 0;
     std::optional<uint64_t> size; // of a regular file
     uint64_t pulled = 0;          // bytes taken from the file descriptor

@@ -1,6 +1,7 @@
 // Parsing and checking the command line.
 #include "Options.h"
 
+#include "System.h"
 #include "product/BarvoxSettings.h"
 #include "product/CcPresets.h"
 #include "product/OrganPresets.h"
@@ -523,7 +524,9 @@ std::string usageText(const std::string& bundleDefault)
            "      --bundle PATH      the VST 3 bundle (default: " +
            bundleDefault +
            ",\n"
-           "                         or when that is gone ~/.vst3/vxm_barvox.vst3)\n"
+           "                         or when that is gone " +
+           sys::kInstalledBundleHelp +
+           ")\n"
            "      --a DIGITS         manual A registration, nine positions 0..8, 16' first\n"
            "      --b DIGITS         manual B registration, e.g. 888888888\n"
            "      --first-cc N       \"First drawbar CC\", 0..127\n"
@@ -540,13 +543,11 @@ std::string usageText(const std::string& bundleDefault)
            "      --state FILE       load a processor state saved by a host first\n"
            "      --save-state FILE  save the processor state after the render\n"
            "  -h, --help             show this text\n"
+           "      --version          print the version and stop\n"
            "\n"
            "Settings given as options apply after --state. A summary goes to standard error.\n"
-           "\n"
-           "An output file (-o, --save-state) appears when complete, with the mode and, where\n"
-           "allowed, the owner of the file it replaces. A hard-linked output is replaced by a\n"
-           "new file: its other names keep the old contents. A pipe or device is written in\n"
-           "place, once the input and the state are read.\n";
+           "\n" +
+           sys::kOutputFilesHelp;
 }
 
 } // namespace vxm::barvox::render

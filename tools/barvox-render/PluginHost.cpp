@@ -1,12 +1,12 @@
 // The host side of the renderer.
 #include "PluginHost.h"
 
+#include "System.h"
 #include "framework/core/EditMessage.h"
 #include "framework/core/ProcessorState.h"
+#include "platform/Platform.h"
 #include "product/BarvoxIds.h"
 #include "product/BarvoxSettings.h"
-
-#include <sys/stat.h>
 
 namespace vxm::barvox::render
 {
@@ -16,24 +16,31 @@ using namespace Steinberg;
 namespace
 {
 constexpr int64_t kUnmapped = -1;
+
+bool isA(const std::string& path, sys::FileKind kind)
+{
+    sys::FileKind found{};
+    sys::FileId id;
+    int code = 0;
+    return sys::lookAt(path, found, id, code) && found == kind;
+}
 } // namespace
 
 bool PluginHost::isBundle(std::string path)
 {
-    while (path.size() > 1 && path.back() == '/')
+    using mfk::platform::isPathSeparator;
+    while (path.size() > 1 && isPathSeparator(path.back()))
         path.pop_back();
     const std::string ext = ".vst3";
-    const size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t start = path.size();
+    while (start > 0 && !isPathSeparator(path[start - 1]))
+        --start;
+    std::string name = path.substr(start);
     if (name.size() <= ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
         return false;
     name.resize(name.size() - ext.size());
-    struct stat st
-    {
-    };
-    const std::string library = path + "/Contents/x86_64-linux/" + name + ".so";
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           ::stat(library.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return isA(path, sys::FileKind::Directory) &&
+           isA(path + "/" + mfk::host::Module::libraryInBundle(name), sys::FileKind::Regular);
 }
 
 PluginHost::~PluginHost()
@@ -45,8 +52,8 @@ bool PluginHost::open(const std::string& bundlePath, std::string& error)
 {
     if (!isBundle(bundlePath))
     {
-        error = bundlePath + ": not a VST 3 bundle (a folder NAME.vst3 holding "
-                             "Contents/x86_64-linux/NAME.so)";
+        error = bundlePath + ": not a VST 3 bundle (a folder NAME.vst3 holding " +
+                mfk::host::Module::libraryInBundle("NAME") + ")";
         return false;
     }
     std::string why;

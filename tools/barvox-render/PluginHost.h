@@ -25,7 +25,8 @@ public:
     static constexpr int kMappedNumbers = 130;
     static constexpr int kChannels = 16;
 
-    // The Linux bundle layout, checked before dlopen so that a message can name what is missing.
+    // The bundle layout of this system, checked before the library is loaded so that a message
+    // can name what is missing.
     static bool isBundle(std::string path);
 
     PluginHost() = default;

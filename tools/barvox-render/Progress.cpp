@@ -1,8 +1,9 @@
 // Rate-limited progress on standard error.
 #include "Progress.h"
 
+#include "System.h"
+
 #include <cstdio>
-#include <unistd.h>
 
 namespace vxm::barvox::render
 {
@@ -14,7 +15,10 @@ constexpr auto kTerminalPeriod = std::chrono::milliseconds(100);
 constexpr auto kLogPeriod = std::chrono::seconds(5);
 } // namespace
 
-Progress::Progress() : started(Clock::now()), lastShown(started), terminal(isatty(STDERR_FILENO)) {}
+Progress::Progress()
+    : started(Clock::now()), lastShown(started), terminal(sys::standardErrorIsTerminal())
+{
+}
 
 void Progress::update(double fraction)
 {
@@ -35,7 +39,7 @@ void Progress::update(double fraction)
 void Progress::finish()
 {
     if (shown && terminal)
-        std::fprintf(stderr, "\r\033[K");
+        std::fputs(sys::kClearLine, stderr);
     shown = false;
 }
 

@@ -13,6 +13,8 @@
 #include "framework/gui/controls/VectorCCPicker.h"
 #include "framework/gui/controls/VectorLabel.h"
 #include "framework/gui/controls/VectorNumberField.h"
+#include "framework/gui/controls/VectorScrollList.h"
+#include "framework/gui/controls/VectorTextField.h"
 #include "framework/gui/controls/VectorVSlider.h"
 #include "framework/gui/controls/VectorValueText.h"
 
@@ -29,7 +31,7 @@ namespace
 {
 
 constexpr double kWidth = 760;
-constexpr double kHeight = 700;
+constexpr double kHeight = 860;
 constexpr double kCell = 92;
 constexpr double kLeft = 16;
 
@@ -196,6 +198,50 @@ void buildTexts(Sheet& sheet, double y)
     formatted->setValue(0.75f);
 }
 
+void buildTextFieldsAndLists(Sheet& sheet, double y)
+{
+    sheet.heading(y, "Text fields, marked number fields and a scroll list");
+    const double x = kLeft;
+    auto* empty = sheet.add(new VectorTextField(CRect(x, y + 30, x + 170, y + 56), nullptr, -1));
+    empty->setPlaceholder("placeholder");
+    auto* filled = sheet.add(new VectorTextField(CRect(x, y + 80, x + 170, y + 106), nullptr, -1));
+    filled->setString("K\u00E4se, typed");
+    sheet.caption(0, y + 58, "empty");
+    sheet.caption(0, y + 108, "with text");
+    const char* names[] = {"special value", "coloured", "highlighted"};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* field =
+            sheet.add(new VectorNumberField(sheet.in(i + 2, y + 40, 64, 26), nullptr, -1));
+        field->setFontSize(14);
+        field->setRange(-1, 127);
+        field->setSpecialValue(-1, "Organ");
+        field->setValue(field->normalisedFromInt(i == 0 ? -1 : 123));
+        if (i == 1)
+            field->setTextColour(Theme::orange);
+        field->setFocusHighlight(i == 2);
+        sheet.caption(i + 2, y + 74, names[i]);
+    }
+    const double left = kLeft + 5 * kCell;
+    auto* list = sheet.add(new VectorScrollList(CRect(left, y + 30, kWidth - kLeft, y + 150)));
+    for (int row = 0; row < 12; ++row)
+    {
+        const double top = 24.0 * row;
+        list->getContent()->addView(
+            new VectorLabel(CRect(0, top, 120, top + 20), "Row " + std::to_string(row + 1)));
+        auto* b = new VectorActionButton(CRect(130, top, 180, top + 20), nullptr, -1);
+        b->setLabel("A");
+        list->getContent()->addView(b);
+    }
+    list->setContentHeight(24.0 * 12 - 4);
+    list->setScrollOffset(40);
+    auto* label = sheet.add(
+        new VectorLabel(CRect(left, y + 154, kWidth - kLeft, y + 170),
+                        "scrolled by 40 of " + std::to_string(int(list->getMaxScrollOffset()))));
+    label->setTone(1);
+    label->setFontSize(11);
+}
+
 bool writeSheet(Offscreen::OffscreenFrame& offscreen, const std::string& path, int& width)
 {
     if (!offscreen.render() || !offscreen.writePNG(path))
@@ -231,6 +277,7 @@ int main(int argc, char** argv)
         buildSliders(sheet, 200);
         buildFieldsAndPickers(sheet, 460, editing);
         buildTexts(sheet, 460);
+        buildTextFieldsAndLists(sheet, 660);
         // Open after every view is in place, so nothing closes it again.
         editing->beginTextEdit();
         ok = ok && editing->isTextEditOpen();

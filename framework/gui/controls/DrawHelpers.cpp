@@ -367,6 +367,30 @@ double textWidth(CDrawContext* ctx, const std::string& text, CFontDesc* font)
                           : measure(ctx, pieces, font->getSize());
 }
 
+std::string fitText(CDrawContext* ctx, const std::string& text, CFontDesc* font, double width)
+{
+    if (textWidth(ctx, text, font) <= width)
+        return text;
+    static const std::string kEllipsis = "\u2026";
+    // Cut at character starts only: the first k characters, for the largest k that fits.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            starts.push_back(i);
+    const auto prefix = [&](size_t k)
+    { return text.substr(0, k < starts.size() ? starts[k] : text.size()); };
+    size_t lo = 0, hi = starts.empty() ? 0 : starts.size() - 1;
+    while (lo < hi)
+    {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (textWidth(ctx, prefix(mid) + kEllipsis, font) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return prefix(lo) + kEllipsis;
+}
+
 std::string formatNumber(double value, double range)
 {
     char buffer[32];

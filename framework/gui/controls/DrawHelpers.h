@@ -48,6 +48,10 @@ void drawText(VSTGUI::CDrawContext* ctx, const std::string& text, const VSTGUI::
               VSTGUI::CHoriTxtAlign align, VSTGUI::CFontDesc* font, const VSTGUI::CColor& colour);
 // The width of text as drawText draws it in font, arrows included; sets ctx's font.
 double textWidth(VSTGUI::CDrawContext* ctx, const std::string& text, VSTGUI::CFontDesc* font);
+// text itself when it is no wider than width in font; else as many of its first characters as
+// fit before an ellipsis ("…"), which alone stands for a text that does not fit at all.
+std::string fitText(VSTGUI::CDrawContext* ctx, const std::string& text, VSTGUI::CFontDesc* font,
+                    double width);
 
 // No decimals when the value's range spans 10 or more, else two.
 std::string formatNumber(double value, double range);

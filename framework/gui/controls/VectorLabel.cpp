@@ -19,7 +19,9 @@ void VectorLabel::draw(CDrawContext* context)
     beginVectorDraw(context);
     auto font = bold ? uiBoldFont(fontSize) : uiFont(fontSize);
     const CHoriTxtAlign alignment = align == 0 ? kLeftText : align == 1 ? kCenterText : kRightText;
-    drawText(context, text, getViewSize(), alignment, font, getTextColour());
+    const CRect view = getViewSize();
+    drawText(context, shortened ? fitText(context, text, font, view.getWidth()) : text, view,
+             alignment, font, getTextColour());
     setDirty(false);
 }
 
@@ -61,6 +63,14 @@ void VectorLabel::setAlign(int value)
 void VectorLabel::setTone(int value)
 {
     tone = value;
+    invalid();
+}
+
+void VectorLabel::setShortened(bool state)
+{
+    if (state == shortened)
+        return;
+    shortened = state;
     invalid();
 }
 

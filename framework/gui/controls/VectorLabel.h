@@ -26,6 +26,8 @@ public:
     void setTone(int value);
     // Overrides the tone from now on.
     void setColour(const VSTGUI::CColor& value);
+    // A text wider than the label then ends in an ellipsis where it leaves the label.
+    void setShortened(bool state);
 
     const std::string& getText() const { return text; }
     // The colour the text is drawn in.
@@ -38,6 +40,7 @@ private:
     float fontSize = 13.0f;
     bool bold = false;
     bool hasColour = false;
+    bool shortened = false;
     VSTGUI::CColor colour{255, 255, 255, 255};
 };
 

@@ -35,7 +35,7 @@ int saturatingAdd(int v, int delta)
 } // namespace
 
 VectorNumberField::VectorNumberField(const CRect& size, IControlListener* listener, int32_t tag)
-    : CTextEdit(size, listener, tag, "0", nullptr, 0)
+    : CTextEdit(size, listener, tag, "0", nullptr, 0), textColour(Theme::text)
 {
     setFont(uiFont(kTextSize));
     setFontColor(Theme::text);
@@ -50,10 +50,12 @@ void VectorNumberField::draw(CDrawContext* context)
     beginVectorDraw(context);
     const CRect view = getViewSize();
     fillRoundRect(context, view, 5.0, Theme::border);
-    if (isTextEditOpen())
+    const bool editing = isTextEditOpen();
+    if (editing || focusHighlight)
         strokeRoundRect(context, view, 5.0, Theme::accent, kFocusRingWidth);
-    else
-        drawText(context, getText().getString(), view, kCenterText, getFont(), Theme::text);
+    if (!editing)
+        drawText(context, shownText(), view, kCenterText, getFont(),
+                 showsSpecial() ? Theme::textDim : textColour);
     setDirty(false);
 }
 
@@ -166,6 +168,8 @@ void VectorNumberField::looseFocus()
     int n = 0;
     if (!wasCancelled && parseInteger(typed, n))
         setIntValue(n);
+    else if (!wasCancelled && hasSpecial && typed.find_first_not_of(" \t") == std::string::npos)
+        setIntValue(specialValue);
     else
         refreshText();
     invalid();
@@ -276,8 +280,41 @@ void VectorNumberField::applyText(const std::string& text)
 
 void VectorNumberField::refreshText()
 {
-    setText(UTF8String(std::to_string(getIntValue())));
+    setText(UTF8String(showsSpecial() ? std::string() : std::to_string(getIntValue())));
     invalid();
+}
+
+void VectorNumberField::setSpecialValue(int value, const std::string& text)
+{
+    if (hasSpecial && value == specialValue && text == specialText)
+        return;
+    hasSpecial = true;
+    specialValue = value;
+    specialText = text;
+    if (!isTextEditOpen())
+        refreshText();
+    invalid();
+}
+
+void VectorNumberField::setTextColour(const CColor& colour)
+{
+    if (colour == textColour)
+        return;
+    textColour = colour;
+    invalid();
+}
+
+void VectorNumberField::setFocusHighlight(bool state)
+{
+    if (state == focusHighlight)
+        return;
+    focusHighlight = state;
+    invalid();
+}
+
+std::string VectorNumberField::shownText() const
+{
+    return showsSpecial() ? specialText : getText().getString();
 }
 
 void VectorNumberField::beginTextEdit()

@@ -3,6 +3,7 @@
 // the range, 0..1.
 #pragma once
 
+#include "vstgui/lib/ccolor.h"
 #include "vstgui/lib/controls/ctextedit.h"
 
 #include <functional>
@@ -38,6 +39,17 @@ public:
     void setFontSize(double size);
     // Applied to every number the user enters, before the clamp to the range.
     void setValueFilter(std::function<int(int)> filter);
+    // While the field holds value it shows text, dimmed, instead of the number ("Organ" for a
+    // setting that follows something else); its editor then opens empty, and committing no text
+    // enters value. Redraws only when the text changes.
+    void setSpecialValue(int value, const std::string& text);
+    // The colour of the number; Theme::text unless set.
+    void setTextColour(const VSTGUI::CColor& colour);
+    // Draws the accent outline as while typing, to mark the field.
+    void setFocusHighlight(bool state);
+    bool getFocusHighlight() const { return focusHighlight; }
+    // What the field shows now, as drawn when not typing.
+    std::string shownText() const;
 
     int getIntValue() const;
     // A user-side change in an edit bracket of its own; true when the number changed.
@@ -67,6 +79,12 @@ private:
     bool pressed = false;
     double pressY = 0.0;
     int32_t pressValue = 0;
+    bool hasSpecial = false;
+    int32_t specialValue = 0;
+    std::string specialText;
+    VSTGUI::CColor textColour;
+    bool focusHighlight = false;
+    bool showsSpecial() const { return hasSpecial && getIntValue() == specialValue; }
 };
 
 } // namespace mfk::gui

@@ -2,11 +2,15 @@
 // redraws only when something changed.
 #include "ControlTestSupport.h"
 
+#include "framework/gui/controls/DrawHelpers.h"
 #include "framework/gui/controls/VectorLabel.h"
 #include "framework/gui/controls/VectorValueText.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace VSTGUI;
 using namespace mfk::gui;
@@ -132,4 +136,83 @@ TEST_F(Labels, a_value_text_redraws_for_a_new_value_only_and_survives_nan)
     EXPECT_EQ(text->getText(), "0.00");
     render("value-text-after-nan");
     EXPECT_GT(thirds(Theme::text)[1], 3);
+}
+
+namespace
+{
+// Runs fn with the frame's draw context while the frame is rendered: text measured as drawn.
+class ContextProbe : public CView
+{
+public:
+    explicit ContextProbe(std::function<void(CDrawContext*)> fn)
+        : CView(CRect(0, 0, 1, 1)), fn(std::move(fn))
+    {
+    }
+    void draw(CDrawContext* context) override
+    {
+        fn(context);
+        setDirty(false);
+    }
+
+private:
+    std::function<void(CDrawContext*)> fn;
+};
+} // namespace
+
+TEST_F(Labels, a_shortened_label_cuts_a_text_that_does_not_fit_at_a_character_before_an_ellipsis)
+{
+    openFrame(200, 30);
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string utf8 = "K\xC3\xA4se \xE6\xA5\xBD\xE5\x99\xA8 \xF0\x9F\x8E\xB9 and more words";
+    struct Result
+    {
+        std::string text;
+        double width = 0, whole = 0;
+    };
+    std::vector<Result> results;
+    const double widths[] = {1000, 60, 30, 1};
+    add(new ContextProbe(
+        [&](CDrawContext* ctx)
+        {
+            auto font = uiFont(13);
+            results.clear();
+            for (double w : widths)
+            {
+                const std::string fitted = fitText(ctx, utf8, font, w);
+                results.push_back({fitted, textWidth(ctx, fitted, font), w});
+            }
+        }));
+    render("label-fit");
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0].text, utf8) << "what fits stays whole";
+    for (size_t i = 1; i < 3; ++i)
+    {
+        const std::string& t = results[i].text;
+        ASSERT_GE(t.size(), ellipsis.size());
+        EXPECT_EQ(t.substr(t.size() - ellipsis.size()), ellipsis) << t;
+        const std::string kept = t.substr(0, t.size() - ellipsis.size());
+        EXPECT_EQ(utf8.substr(0, kept.size()), kept) << "a start of the text";
+        // Cut before a character, never inside one.
+        EXPECT_NE(static_cast<unsigned char>(utf8[kept.size()]) & 0xC0, 0x80) << t;
+        EXPECT_LE(results[i].width, results[i].whole) << t;
+        EXPECT_GT(kept.size(), 0u) << t;
+    }
+    EXPECT_LT(results[2].text.size(), results[1].text.size());
+    EXPECT_EQ(results[3].text, ellipsis) << "too narrow for anything else";
+
+    // A label draws the shortened text, where the plain one is cut off at its edge.
+    auto* label = add(new VectorLabel(CRect(0, 0, 80, 30), utf8));
+    const auto pixels = [&]
+    {
+        std::vector<CColor> out;
+        for (int x = 40; x < 80; ++x)
+            for (int y = 0; y < 30; ++y)
+                out.push_back(at(x, y));
+        return out;
+    };
+    render("label-cut");
+    const auto cut = pixels();
+    label->setShortened(true);
+    render("label-shortened");
+    EXPECT_NE(pixels(), cut);
 }

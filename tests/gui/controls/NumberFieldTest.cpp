@@ -346,3 +346,64 @@ TEST_F(NumberField, draws_its_number_idle_and_an_accent_outline_around_the_edito
     render("number-field-closed");
     EXPECT_EQ(at(20.25, 30), Theme::border);
 }
+
+TEST_F(NumberField, a_special_value_shows_its_text_dimmed_opens_empty_and_no_text_enters_it)
+{
+    makeField();
+    field->setRange(-1, 127);
+    field->setSpecialValue(-1, "Organ");
+    field->setValue(0.0f);
+    EXPECT_EQ(field->getIntValue(), -1);
+    EXPECT_EQ(field->shownText(), "Organ");
+    render("number-field-special");
+    // Dim where the text is drawn, no primary-text pixel anywhere.
+    EXPECT_GT(count(CRect(20, 15, 100, 45), Theme::textDim, 40), 0);
+    EXPECT_EQ(count(CRect(20, 15, 100, 45), Theme::text, 3), 0);
+
+    clickField();
+    ASSERT_TRUE(field->isTextEditOpen());
+    EXPECT_EQ(editorText(), "") << "the editor opens empty for the special value";
+    type("12");
+    key(VirtualKey::Return);
+    EXPECT_EQ(field->getIntValue(), 12);
+    EXPECT_EQ(field->shownText(), "12");
+    log.clear();
+    // Cleared and entered: back to the special value; spaces count as nothing.
+    clickField();
+    key(VirtualKey::Back);
+    type("  ");
+    key(VirtualKey::Return);
+    EXPECT_EQ(field->getIntValue(), -1);
+    EXPECT_EQ(log.calls, "BVE");
+    EXPECT_EQ(field->shownText(), "Organ");
+    // Escape after clearing keeps the number; without a special value an empty text does too.
+    field->setValue(field->normalisedFromInt(30));
+    clickField();
+    key(VirtualKey::Back);
+    key(VirtualKey::Escape);
+    EXPECT_EQ(field->getIntValue(), 30);
+
+    // A new text for the same value redraws; the same text again does not.
+    render("number-field-special");
+    field->setSpecialValue(-1, "Organ");
+    field->setFocusHighlight(false);
+    field->setTextColour(Theme::text);
+    EXPECT_TRUE(screen->offscreen->getDirtyRect().isEmpty());
+    field->setTextColour(Theme::orange);
+    EXPECT_FALSE(screen->offscreen->getDirtyRect().isEmpty());
+}
+
+TEST_F(NumberField, a_text_colour_and_a_highlight_mark_a_field)
+{
+    makeField();
+    field->setTextColour(Theme::orange);
+    field->setFocusHighlight(true);
+    render("number-field-marked");
+    EXPECT_GT(count(CRect(40, 20, 80, 40), Theme::orange, 24), 0) << "the number in orange";
+    EXPECT_EQ(count(CRect(40, 20, 80, 40), Theme::text, 3), 0);
+    // The accent outline along the top edge, as while typing.
+    EXPECT_GT(count(CRect(30, 15, 90, 17), Theme::accent, 40), 10);
+    field->setFocusHighlight(false);
+    render("number-field-marked");
+    EXPECT_EQ(count(CRect(30, 15, 90, 17), Theme::accent, 40), 0);
+}

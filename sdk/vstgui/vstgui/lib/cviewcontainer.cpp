@@ -351,6 +351,19 @@ void CViewContainer::onMouseWheelEvent(MouseWheelEvent& event)
     withPosition(event, toLocal(event.mousePosition), [&] { routeMouseWheel(event); });
 }
 
+CPoint& CViewContainer::localToFrame(CPoint& point) const
+{
+    point = localTransform().transform(point);
+    return CView::localToFrame(point);
+}
+
+CPoint& CViewContainer::frameToLocal(CPoint& point) const
+{
+    CView::frameToLocal(point);
+    point = toLocal(point);
+    return point;
+}
+
 bool CViewContainer::attached(CView* parent)
 {
     if (!CView::attached(parent))

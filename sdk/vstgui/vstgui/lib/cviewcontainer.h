@@ -95,6 +95,9 @@ public:
 
     bool attached(CView* parent) override;
     bool removed(CView* parent) override;
+    // From the children's coordinates to the frame's, and back.
+    CPoint& localToFrame(CPoint& point) const override;
+    CPoint& frameToLocal(CPoint& point) const override;
     CViewContainer* asViewContainer() override { return this; }
     const CViewContainer* asViewContainer() const override { return this; }
 
