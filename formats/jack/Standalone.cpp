@@ -8,6 +8,7 @@
 #include "formats/common/EditorHost.h"
 #include "formats/common/Instance.h"
 #include "formats/common/RunLoop.h"
+#include "platform/Platform.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -36,6 +37,8 @@ constexpr uint32_t kChangePollMs = 250; // how often the state is compared with 
 constexpr uint32_t kReconnectMs = 500;  // how often connections not made are tried again
 constexpr auto kSaveDelay = std::chrono::milliseconds(1000);
 constexpr auto kSessionWait = std::chrono::seconds(10);
+// Far more than any state holds: a larger file is no state of this program.
+constexpr uint64_t kLargestState = 1 << 20;
 
 void say(const std::string& line)
 {
@@ -129,25 +132,27 @@ public:
 private:
     void loadOne(const std::string& path, bool processor)
     {
-        std::vector<uint8_t> bytes;
-        std::string why;
-        const ReadResult read = readFile(path, bytes, why);
+        using mfk::platform::ReadResult;
+        std::string bytes, why;
+        const ReadResult read = mfk::platform::readFile(path, bytes, why, kLargestState);
         if (read == ReadResult::Missing)
             return;
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
         const bool applied = read == ReadResult::Read &&
-                             (processor ? instance.setProcessorState(bytes.data(), bytes.size())
-                                        : instance.setControllerState(bytes.data(), bytes.size()));
+                             (processor ? instance.setProcessorState(data, bytes.size())
+                                        : instance.setControllerState(data, bytes.size()));
         if (applied)
             return;
-        const std::string what = read == ReadResult::Read ? "not a saved state" : why;
+        // The platform's reason names the file already.
+        const std::string what = read == ReadResult::Read ? path + ": not a saved state" : why;
         std::string aside, whyNot;
         if (setAside(path, aside, whyNot))
-            say(path + ": " + what + "; kept as " + aside + ", starting from the defaults");
+            say(what + "; kept as " + aside + ", starting from the defaults");
         else
         {
             // Never written over: this run keeps its state to itself.
             blocked = statePath;
-            say(path + ": " + what + " and it cannot be moved aside (" + whyNot +
+            say(what + " and it cannot be moved aside (" + whyNot +
                 "); starting from the defaults and saving nothing");
         }
     }
@@ -158,9 +163,9 @@ private:
         if (bytes == saved && ::access(path.c_str(), F_OK) == 0)
             return true;
         std::string why;
-        if (!writeAtomically(path, bytes, why))
+        if (!mfk::platform::writeFileAtomically(path, std::string(bytes.begin(), bytes.end()), why))
         {
-            say("cannot save " + path + ": " + why);
+            say("cannot save the state: " + why);
             return false;
         }
         saved = bytes;

@@ -221,6 +221,47 @@ PrivateServer::~PrivateServer()
     ::waitpid(pid, &s, 0);
 }
 
+PrivateDisplay::PrivateDisplay()
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return;
+    pid = ::fork();
+    if (pid == 0)
+    {
+        ::close(fds[0]);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::dup2(fds[1], 3);
+        ::close_range(4, ~0u, 0);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
+                 "tcp", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    // Xvfb writes the display's number once it takes clients.
+    std::string number;
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(fds[0]);
+    if (number.empty())
+        return;
+    display = ":" + number;
+    ::setenv("DISPLAY", display.c_str(), 1);
+}
+
+PrivateDisplay::~PrivateDisplay()
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    int s = 0;
+    ::waitpid(pid, &s, 0);
+}
+
 Program::Program(const std::vector<std::string>& args, const std::vector<std::string>& env)
 {
     char pattern[] = "/tmp/vxm-barvox-err-XXXXXX";

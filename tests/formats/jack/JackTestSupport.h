@@ -92,6 +92,20 @@ private:
     bool ready = false;
 };
 
+// An X server of a test's own (Xvfb), made this process's DISPLAY: a window of the program, made
+// where it chooses, would cover windows that other tests read back on the shared server.
+class PrivateDisplay
+{
+public:
+    PrivateDisplay();
+    ~PrivateDisplay();
+    bool ok() const { return !display.empty(); }
+
+private:
+    std::string display;
+    pid_t pid = -1;
+};
+
 // The program as a child process with its standard error in a file.
 class Program
 {

@@ -1,4 +1,4 @@
-// vxm-barvox's editor window under the test run's X server: titled, as large as the editor at
+// vxm-barvox's editor window under an X server of the test's own: titled, as large as the editor at
 // its stored scale and not resizable, closed by the window manager's delete message; a drag
 // saved within about a second, and still there after the program is killed.
 #include "JackTestSupport.h"
@@ -117,6 +117,8 @@ void closeByWindowManager(XServer& x, xcb_window_t w)
 TEST(JackWindow, opensAtTheStoredScaleTitledAndOfFixedSizeAndClosesFromTheWindowManager)
 {
     REQUIRE_SERVERS();
+    PrivateDisplay display;
+    ASSERT_TRUE(display.ok());
     XServer x;
     ASSERT_TRUE(x.ok());
     const struct
@@ -188,6 +190,8 @@ std::vector<Timed> wheelAtZero(const std::string& state)
 TEST(JackWindow, aDragIsSavedWithinASecondAndOutlivesACrash)
 {
     REQUIRE_SERVERS();
+    PrivateDisplay display;
+    ASSERT_TRUE(display.ok());
     XServer x;
     ASSERT_TRUE(x.ok());
     PrivateServer server;
@@ -249,6 +253,8 @@ TEST(JackWindow, aDragIsSavedWithinASecondAndOutlivesACrash)
 TEST(JackWindow, theScaleMenuResizesTheWindowAndTheScaleIsKept)
 {
     REQUIRE_SERVERS();
+    PrivateDisplay display;
+    ASSERT_TRUE(display.ok());
     XServer x;
     ASSERT_TRUE(x.ok());
     const std::string dir = makeTempFolder();
@@ -295,11 +301,11 @@ TEST(JackWindow, theScaleMenuResizesTheWindowAndTheScaleIsKept)
         int row;
         int width, height;
         double scale;
-    } picks[] = {{1.0, 115, 699, 687, 1.5}, {1.5, 137, 932, 916, 2.0}};
+    } picks[] = {{1.0, 137, 699, 687, 1.5}, {1.5, 159, 932, 916, 2.0}};
     for (const auto& p : picks)
     {
         SCOPED_TRACE(p.scale);
-        const int rowX = static_cast<int>(370 * p.from), rowY = static_cast<int>(p.row * p.from);
+        const int rowX = static_cast<int>(350 * p.from), rowY = static_cast<int>(p.row * p.from);
         const uint32_t under = x.pixel(w, rowX, rowY);
         click(static_cast<int>(445 * p.from), static_cast<int>(15 * p.from));
         // The menu drawn over the row's place before it is picked.
