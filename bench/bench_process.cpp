@@ -2,6 +2,8 @@
 // audio buffers (the floor); the closing lines give each load's ratio to the floor.
 #include "bench/ProcessRig.h"
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -42,20 +44,6 @@ void BM_Process(benchmark::State& state)
     state.SetLabel(kLoadNames[state.range(0)]);
 }
 BENCHMARK(BM_Process)->Arg(NoEvents)->Arg(Typical)->Arg(Worst)->Arg(Sweep);
-
-// Keeps each run's time so the ratios to the floor can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 

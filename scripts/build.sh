@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the plug-in bundles and the command-line renderer, installs the VST 3 bundle into
-# ~/.vst3/ and the LV2 bundle into ~/.lv2/, and renders the demo MIDI file through the installed
-# VST 3 bundle, printing what the plug-in sends.
+# Builds the plug-in bundles, the JACK program and the command-line renderer, installs the VST 3
+# bundle into ~/.vst3/, the LV2 bundle into ~/.lv2/ and the JACK program into ~/.local/bin/, and
+# renders the demo MIDI file through the installed VST 3 bundle, printing what the plug-in sends.
 # One line per step; each step's full output is kept in build/release/<step>.log and shown
 # whole when that step fails.
 set -euo pipefail
@@ -35,11 +35,13 @@ install_lv2_bundle() {
 
 step configure "configuring" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DMFK_BUILD_TESTS=OFF -DMFK_BUILD_BENCHMARKS=OFF
-step build "building the bundles and the renderer" \
-  cmake --build "$build" --parallel "$(nproc)" --target vxm_barvox vxm_barvox_lv2 barvox-render \
-  barvox-demo
+step build "building the bundles, the JACK program and the renderer" \
+  cmake --build "$build" --parallel "$(nproc)" --target vxm_barvox vxm_barvox_lv2 vxm-barvox \
+  barvox-render barvox-demo
 step install "installing the bundle into $installed" install_bundle
 step install-lv2 "installing the LV2 bundle into $installed_lv2" install_lv2_bundle
+step install-jack "installing the JACK program as $HOME/.local/bin/vxm-barvox" \
+  install -D -m 755 "$build/formats/jack/vxm-barvox" "$HOME/.local/bin/vxm-barvox"
 # The rendering is the demo itself: its events go to standard output, its summary to standard
 # error, once the run has succeeded.
 echo "rendering $build/tools/demo.mid (events: $build/render.txt, log: $build/render.log)"

@@ -15,7 +15,8 @@ groups[main]="build-essential cmake pkg-config
   juce-modules-source-data
   libcairo2-dev libpango1.0-dev libfontconfig-dev libxcb1-dev libxkbcommon-x11-dev
   fonts-roboto
-  lv2-dev"
+  lv2-dev
+  libjack-jackd2-dev liblo-dev"
 # The suite, the benchmarks, the sanitizer and fuzz builds and their X server.
 groups[tests]="git
   clang libclang-rt-14-dev
@@ -24,7 +25,8 @@ groups[tests]="git
   xvfb xauth
   libsmf-dev
   libjsoncpp-dev
-  sordi liblilv-dev lilv-utils"
+  sordi liblilv-dev lilv-utils
+  jackd2"
 # The Windows bundle, cross-built, and Wine for its tests.
 groups[windows]="g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
   libgl1-mesa-dri"

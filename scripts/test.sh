@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer) and runs
 # the whole suite in both builds, after packaging the plain and Windows builds, whose package
-# tests install the archives. The X11 tests run against a private Xvfb server.
+# tests install the archives. The X11 tests run against a private Xvfb server, the JACK tests
+# against a private JACK server.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -45,7 +46,9 @@ xvfb=$!
 # The Windows tests' wineserver is stopped by their own CTest cleanup; this covers an interrupt.
 stop_wine() { WINEPREFIX=$root/build/win/wine-prefix "$root/tests/win32/wine-test.sh" stop \
   "$root/build/win/wine-prefix" >/dev/null 2>&1 || true; }
-trap 'stop_wine; kill $xvfb 2>/dev/null || true; rm -rf "$xvfb_dir"' EXIT
+jackd_pid=
+stop_jackd() { [[ -z $jackd_pid ]] || { kill "$jackd_pid" 2>/dev/null; wait "$jackd_pid" 2>/dev/null; } || true; }
+trap 'stop_wine; stop_jackd; kill $xvfb 2>/dev/null || true; rm -rf "$xvfb_dir"' EXIT
 number=
 for ((tenths = 0; tenths < 600; ++tenths)); do
   # read fails on a line without its newline yet, so a number half written is read again.
@@ -67,6 +70,24 @@ if [[ -n $problem ]]; then
 fi
 echo "== X server: Xvfb on :$number"
 export DISPLAY=:$number
+
+# The JACK tests' own server: the dummy driver at 48 kHz in periods of 256, synchronous (each
+# period waits for every client, so that frames stay exact on a loaded machine), under a name of
+# this run's own.
+export JACK_DEFAULT_SERVER=barvox-test-$$
+jackd -n "$JACK_DEFAULT_SERVER" -S -t 5000 -d dummy -r 48000 -p 256 >"$xvfb_dir/jackd" 2>&1 &
+jackd_pid=$!
+for ((tenths = 0; tenths < 100; ++tenths)); do
+  jack_lsp >/dev/null 2>&1 && break
+  kill -0 "$jackd_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! jack_lsp >/dev/null 2>&1; then
+  echo "test.sh: the JACK server $JACK_DEFAULT_SERVER did not start. Its output:" >&2
+  cat "$xvfb_dir/jackd" >&2
+  exit 1
+fi
+echo "== JACK server: jackd $JACK_DEFAULT_SERVER (dummy, 48000 Hz, periods of 256)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -17,6 +17,7 @@ namespace mfk::format
 {
 
 // What the controller tells its host, each call handed to the face's function when it has one.
+// It must outlive the controller it is given to, which releases it when it lets it go.
 class EditHandler final : public Steinberg::Vst::IComponentHandler,
                           public Steinberg::Vst::IComponentHandler2
 {
