@@ -2,22 +2,10 @@
 #include "Options.h"
 #include "Standalone.h"
 
+#include "framework/core/LeakCheckDefaults.h"
 #include "framework/core/Version.h"
 
 #include <cstdio>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The toolkit's fontconfig keeps its configuration for the life of the process, and a sanitizer
-// build's leak checker would report it on every quit, and say so, beside the program's lines.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options()
-{
-    return "print_suppressions=0";
-}
-#endif
 
 int main(int argc, char** argv)
 {
