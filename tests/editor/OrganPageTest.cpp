@@ -183,7 +183,7 @@ TEST(OrganPage, learnDrawbarsTakesTheControllersDrawbarsInTurnLightingEachAsItIs
     EXPECT_EQ(page.learn->getLabel(), "Listening\u2026 0/9");
     EXPECT_EQ(page.captions[0]->getTextColour(), Theme::accent) << "16' is next";
 
-    // A Nord-like controller on MIDI channel 3: its drawbars on 12, 13, 14, then 16' again.
+    // A hardware drawbar controller on MIDI channel 3: its drawbars on 12, 13, 14, then 16' again.
     rig.processor.play(2, 12, 100);
     rig.processor.play(2, 13, 100);
     rig.processor.play(2, 14, 90);
