@@ -80,11 +80,11 @@ bool BlockDriver::addMidi(int32 frame, const uint8_t* bytes, size_t size) noexce
     bool mapped = true;
     const bool known = readHostInput(
         bytes, size,
-        [&](const Vst::Event& e)
+        [&]
         {
-            Vst::Event event = e;
-            event.sampleOffset = frame;
-            taken = inEvents.addEvent(event) == kResultOk;
+            Vst::Event* e = inEvents.append(frame);
+            taken = e != nullptr;
+            return e;
         },
         [&](Steinberg::int16 channel, Steinberg::int16 number, double value)
         {

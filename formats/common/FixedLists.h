@@ -31,6 +31,15 @@ public:
     // kResultFalse when full.
     Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override;
 
+    // The next event, at sampleOffset, for a face to write in place; null when full.
+    Steinberg::Vst::Event* append(Steinberg::int32 sampleOffset) noexcept
+    {
+        if (count == capacity)
+            return nullptr;
+        Steinberg::Vst::Event* e = &events[count++];
+        e->sampleOffset = sampleOffset;
+        return e;
+    }
     void clear() noexcept { count = 0; }
     size_t size() const noexcept { return count; }
     const Steinberg::Vst::Event& operator[](size_t i) const noexcept { return events[i]; }

@@ -50,22 +50,25 @@ inline uint8_t toByte(double v01) noexcept
     return static_cast<uint8_t>(std::clamp(std::lround(v01 * 127.0), 0L, 127L));
 }
 
-inline Steinberg::Vst::Event blank(Steinberg::uint16 type) noexcept
+// Everything but the sample offset, which the slot's owner set.
+inline Steinberg::Vst::Event& blank(Steinberg::Vst::Event& e, Steinberg::uint16 type) noexcept
 {
-    Steinberg::Vst::Event e{};
-    e.busIndex = 0;
-    e.sampleOffset = 0;
+    const Steinberg::int32 offset = e.sampleOffset;
+    e = Steinberg::Vst::Event{};
+    e.sampleOffset = offset;
     e.type = type;
     return e;
 }
 
 } // namespace detail
 
-// The host form of a message handed to onEvent(const Vst::Event&) for a note or poly pressure
-// (at sample offset 0 on bus 0) or to onController(channel, number, normalized) for a
-// controller, channel pressure or pitch bend; false, with neither called, for anything else.
-template <class OnEvent, class OnController>
-inline bool readHostInput(const uint8_t* bytes, size_t size, OnEvent&& onEvent,
+// The host form of a message: a note or poly pressure written into the event newEvent() gives
+// (on bus 0, at the sample offset the slot holds; null when there is no room, and the message is
+// dropped), or a controller, channel pressure or pitch bend handed to onController(channel,
+// number, normalized); false, with neither called, for anything else. The event is written in
+// place: one built aside and copied costs a face more than the conversion.
+template <class NewEvent, class OnController>
+inline bool readHostInput(const uint8_t* bytes, size_t size, NewEvent&& newEvent,
                           OnController&& onController) noexcept
 {
     if (!bytes || size < 2 || bytes[0] < 0x80 || bytes[0] >= 0xF0)
@@ -77,27 +80,25 @@ inline bool readHostInput(const uint8_t* bytes, size_t size, OnEvent&& onEvent,
         return false;
     const uint8_t d1 = bytes[1] & 0x7F;
     const uint8_t d2 = threeBytes ? bytes[2] & 0x7F : 0;
-    Steinberg::Vst::Event e;
+    using Steinberg::Vst::Event;
     switch (status)
     {
     case 0x80:
     case 0x90:
-        if (status == 0x90 && d2 != 0)
+        if (Event* e = newEvent())
         {
-            e = detail::blank(Steinberg::Vst::Event::kNoteOnEvent);
-            e.noteOn = {channel, d1, 0.f, d2 / 127.f, 0, -1};
+            if (status == 0x90 && d2 != 0)
+                detail::blank(*e, Event::kNoteOnEvent).noteOn = {channel,    d1, 0.f,
+                                                                 d2 / 127.f, 0,  -1};
+            else
+                detail::blank(*e, Event::kNoteOffEvent).noteOff = {
+                    channel, d1, status == 0x80 ? d2 / 127.f : 0.f, -1, 0.f};
         }
-        else
-        {
-            e = detail::blank(Steinberg::Vst::Event::kNoteOffEvent);
-            e.noteOff = {channel, d1, status == 0x80 ? d2 / 127.f : 0.f, -1, 0.f};
-        }
-        onEvent(e);
         return true;
     case 0xA0:
-        e = detail::blank(Steinberg::Vst::Event::kPolyPressureEvent);
-        e.polyPressure = {channel, d1, d2 / 127.f, -1};
-        onEvent(e);
+        if (Event* e = newEvent())
+            detail::blank(*e, Event::kPolyPressureEvent).polyPressure = {channel, d1, d2 / 127.f,
+                                                                         -1};
         return true;
     case 0xB0:
         onController(channel, static_cast<Steinberg::int16>(d1), d2 / 127.0);
@@ -120,10 +121,10 @@ inline HostInput hostInputOf(const uint8_t* bytes, size_t size) noexcept
     HostInput in;
     readHostInput(
         bytes, size,
-        [&](const Steinberg::Vst::Event& e)
+        [&]
         {
             in.kind = HostInput::Event;
-            in.event = e;
+            return &in.event;
         },
         [&](Steinberg::int16 channel, Steinberg::int16 number, double value)
         {
