@@ -5,9 +5,10 @@
 #   itself needs; its newest symbol version is GCC_4.2.0) and the system libraries hosts load
 #   themselves (Cairo, Pango, xcb). libgcc's static unwinder would need glibc 2.35
 #   (_dl_find_object), and the parts of libstdc++ nothing calls glibc 2.36 (arc4random, from
-#   std::random_device), so libgcc stays shared and unused sections are dropped. Not in the
-#   sanitizer and fuzz builds, whose runtimes take over the shared runtime's allocation and
-#   exception entry points.
+#   std::random_device), so libgcc stays shared and unused sections are dropped (GNU ld keeps
+#   some where a system library refers into the C++ library: formats/jack/GlibcCompat.cpp).
+#   Not in the sanitizer and fuzz builds, whose runtimes take over the shared runtime's
+#   allocation and exception entry points.
 # - Nothing is exported but the EXPORTS (a module's entry points), and the static libraries'
 #   symbols stay local, so a host's own copies of the same names never bind to ours.
 # - Libraries none of whose symbols it uses are not recorded as needed; every symbol is bound

@@ -39,6 +39,20 @@ run_on() {
   done
 }
 
+# portable DIR: every program and module below DIR loads with the C library of glibc 2.34 and
+# needs no C++ library of the system's (it is linked in).
+portable() {
+  local elf newest
+  while IFS= read -r -d '' elf; do
+    [ "$(head -c 4 "$elf" | tail -c 3)" = ELF ] || continue
+    newest=$(objdump -T "$elf" | grep -o 'GLIBC_2\.[0-9.]*' | sort -uV | tail -n 1)
+    echo "$(basename "$elf"): $newest"
+    [ "$(printf '%s\n' "$newest" GLIBC_2.34 | sort -V | tail -n 1)" = GLIBC_2.34 ] ||
+      fail "$elf needs $newest"
+    ! objdump -T "$elf" | grep -q -E 'GLIBCXX_|CXXABI_' || fail "$elf needs the system's libstdc++"
+  done < <(find "$1" -type f \( -name '*.so' -o -perm -u+x \) -print0)
+}
+
 if [ "$kind" = archive ]; then
   tar -C "$work" -xzf "$file"
   unpacked=$work/vxm-barvox-$version-linux-x86_64
@@ -56,6 +70,7 @@ if [ "$kind" = archive ]; then
     installed=$installed/$(basename "$item")
     diff -r "$item" "$installed" || fail "$installed differs from the archive's"
   done
+  portable "$unpacked"
   run_on "$home/.vst3/vxm_barvox.vst3" "$home/.local/bin/barvox-render" "$@"
   HOME=$home "$unpacked/uninstall.sh"
   left=$(find "$home" -mindepth 1 -not -type d)
@@ -67,6 +82,7 @@ else
   [[ $depends == *"libc6 (>= "* && $depends == *libcairo2* ]] || fail "Depends lacks libc6 or libcairo2"
   [[ $depends != *libstdc++* ]] || fail "the package depends on libstdc++, which is linked in"
   dpkg -x "$file" "$work/root"
+  portable "$work/root"
   run_on "$work/root/usr/lib/vst3/vxm_barvox.vst3" "$work/root/usr/bin/barvox-render" "$@"
   echo "deb: unpacked and tested"
 fi
