@@ -45,7 +45,7 @@ set(MFK_SHIPPED
   "vst3 vxm_barvox vxm_barvox.vst3"
   "lv2 vxm_barvox_lv2 vxm_barvox.lv2"
   "bin vxm-barvox"
-  "bin barvox-render"
+  "bin barvox-render-shipped"
 )
 
 # Writes shipping.txt, "KIND TARGET PATH" a line; called once every target is defined.

@@ -72,6 +72,12 @@ if [ "$kind" = archive ]; then
   done
   portable "$unpacked"
   run_on "$home/.vst3/vxm_barvox.vst3" "$home/.local/bin/barvox-render" "$@"
+  # Without --bundle the installed renderer takes the installed bundle and names no build tree.
+  HOME=$home "$home/.local/bin/barvox-render" "$demo" --dump >"$work/default.txt" \
+    2>"$work/default.log" || fail "barvox-render without --bundle: $(cat "$work/default.log")"
+  cmp -s "$work/render.txt" "$work/default.txt" || fail "without --bundle it rendered otherwise"
+  ! grep -q -E "installed bundle|gone" "$work/default.log" ||
+    fail "barvox-render without --bundle said: $(cat "$work/default.log")"
   HOME=$home "$unpacked/uninstall.sh"
   left=$(find "$home" -mindepth 1 -not -type d)
   [ -z "$left" ] || fail "uninstall.sh left $left"

@@ -1095,6 +1095,33 @@ TEST_F(RenderTool, withoutTheBuildsBundleTheInstalledOneIsUsedAndNamed)
     EXPECT_EQ(r.err.find("installed"), std::string::npos) << r.err;
 }
 
+// The program in the archives and packages names no build tree: it takes the installed bundle
+// without a word, and says so when there is none.
+TEST_F(RenderTool, theShippedProgramTakesTheInstalledBundleAndNamesNoBuildTree)
+{
+    writeMidi("in.mid", {{wheel(0, 0)}});
+    const std::string home = path("home");
+    const std::string installed = home + "/.vst3/vxm_barvox.vst3";
+    const std::string environment = "HOME='" + home + "'";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+
+    Run r = run({path("in.mid"), "--dump"}, SHIPPED_RENDER, environment);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.err, "barvox-render: no bundle is installed as " + installed +
+                         " (name one with --bundle)\n");
+
+    ASSERT_EQ(mkdir((home + "/.vst3").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(BUILT_BUNDLE, installed.c_str()), 0);
+    r = run({path("in.mid"), "--dump"}, SHIPPED_RENDER, environment);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("installed"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("control-change 22 127"), std::string::npos) << r.out;
+
+    r = run({"--help"}, SHIPPED_RENDER);
+    EXPECT_NE(r.out.find("(default: ~/.vst3/vxm_barvox.vst3)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(BUILT_BUNDLE), std::string::npos) << r.out;
+}
+
 TEST_F(RenderTool, aPipeIsReadAsAFileIsButNoFurtherThanAMidiFileCanReach)
 {
     writeMidi("in.mid", {{wheel(0, 0), {480, {0x90, 60, 100}}, {960, {0x80, 60, 0}}}});

@@ -522,9 +522,9 @@ std::string usageText(const std::string& bundleDefault)
            "  -o, --output FILE      write the output here (through a temporary file)\n"
            "      --dump             print the output events as text instead\n"
            "      --bundle PATH      the VST 3 bundle (default: " +
-           bundleDefault +
-           ",\n"
-           "                         or when that is gone " +
+           (bundleDefault.empty()
+                ? std::string()
+                : bundleDefault + ",\n                         or when that is gone ") +
            sys::kInstalledBundleHelp +
            ")\n"
            "      --a DIGITS         manual A registration, nine positions 0..8, 16' first\n"

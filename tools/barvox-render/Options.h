@@ -33,7 +33,7 @@ struct Options
 };
 
 // Fills options from argv; false with a message naming the problem. bundleDefault is the
-// bundle used without --bundle.
+// bundle used without --bundle, empty for the installed one.
 bool parseOptions(int argc, const char* const* argv, const std::string& bundleDefault,
                   Options& options, std::string& error);
 

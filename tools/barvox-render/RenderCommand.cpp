@@ -197,13 +197,16 @@ struct Job
 bool checkAndRead(Job& job, const std::string& bundleDefault, std::string& error)
 {
     Options& options = job.options;
-    // Without --bundle, a build tree that is gone leaves the installed bundle.
+    // Without --bundle, the installed bundle: the shipped program names no other, and a build's
+    // takes its own while it is there.
     if (options.bundle == bundleDefault && !PluginHost::isBundle(bundleDefault))
     {
         const std::string installed = sys::installedBundle();
         if (installed.empty() || !PluginHost::isBundle(installed))
         {
-            error = bundleDefault + ": the build's bundle is gone, and no bundle is installed" +
+            error = (bundleDefault.empty() ? std::string()
+                                           : bundleDefault + ": the build's bundle is gone, and ") +
+                    "no bundle is installed" +
                     (installed.empty() ? std::string() : " as " + installed) +
                     " (name one with --bundle)";
             return false;

@@ -8,7 +8,7 @@ namespace vxm::barvox::render
 {
 
 // Runs the program on argv[1] to argv[argc - 1]; bundleDefault is the bundle taken without
-// --bundle (the build's own).
+// --bundle (the build's own), empty for the installed one (the program that ships).
 int runRenderCommand(int argc, const char* const* argv, const std::string& bundleDefault);
 
 } // namespace vxm::barvox::render
