@@ -11,6 +11,7 @@
 #include "host/HostKit.h"
 
 #include "bench/RatioReporter.h"
+#include "bench/TypicalMidi.h"
 
 #include <benchmark/benchmark.h>
 #include <jack/midiport.h>
@@ -33,28 +34,6 @@ namespace
 
 constexpr int32 kPeriod = 256;
 
-struct Message
-{
-    int32 frame;
-    uint8_t bytes[3];
-};
-
-// The bench's typical load in one period, in time order.
-std::vector<Message> typicalLoad()
-{
-    std::vector<Message> load;
-    for (int i = 0; i < 16; ++i)
-        load.push_back({i * 16, {0xB0, 1, static_cast<uint8_t>(i % 2 ? 127 : 0)}});
-    for (int i = 0; i < 8; ++i)
-    {
-        load.push_back({i * 32, {0x90, static_cast<uint8_t>(60 + i), 102}});
-        load.push_back({i * 32 + 20, {0x80, static_cast<uint8_t>(60 + i), 0}});
-    }
-    std::stable_sort(load.begin(), load.end(),
-                     [](const Message& a, const Message& b) { return a.frame < b.frame; });
-    return load;
-}
-
 struct Started
 {
     Instance instance;
@@ -71,7 +50,7 @@ void BM_PluginProcess(benchmark::State& state)
     Started s;
     mfk::host::ProcessBlock block(kPeriod);
     const auto map = s.instance.askMidiMapping();
-    for (const Message& m : typicalLoad())
+    for (const bench::MidiMessage& m : bench::typicalMidi(kPeriod))
     {
         const uint8_t status = m.bytes[0] & 0xF0;
         if (status == 0xB0)
@@ -98,12 +77,12 @@ void BM_DriverPeriod(benchmark::State& state)
     Started s;
     BlockDriver driver(s.instance.processor(), kPeriod, 48000);
     driver.setMidiMap(s.instance.askMidiMapping());
-    const std::vector<Message> load = typicalLoad();
+    const std::vector<bench::MidiMessage> load = bench::typicalMidi(kPeriod);
     size_t bytesOut = 0;
     for (auto _ : state)
     {
         driver.begin(kPeriod);
-        for (const Message& m : load)
+        for (const bench::MidiMessage& m : load)
             driver.addMidi(m.frame, m.bytes, 3);
         driver.process();
         bytesOut = 0;
@@ -137,13 +116,13 @@ struct Sender
 {
     jack_client_t* client = nullptr;
     jack_port_t* out = nullptr;
-    std::vector<Message> load = typicalLoad();
+    std::vector<bench::MidiMessage> load = bench::typicalMidi(kPeriod);
     static int run(jack_nframes_t frames, void* arg)
     {
         auto* s = static_cast<Sender*>(arg);
         void* buffer = jack_port_get_buffer(s->out, frames);
         jack_midi_clear_buffer(buffer);
-        for (const Message& m : s->load)
+        for (const bench::MidiMessage& m : s->load)
             jack_midi_event_write(buffer, static_cast<jack_nframes_t>(m.frame), m.bytes, 3);
         return 0;
     }

@@ -4,6 +4,7 @@
 // the VST 3 block with the host's part of it: the same MIDI made into the event list and the
 // wheel's parameter points, and the output events read back as MIDI, as barvox-render does.
 #include "bench/ProcessRig.h"
+#include "bench/TypicalMidi.h"
 #include "formats/common/MidiBytes.h"
 #include "formats/lv2/Lv2Ports.h"
 
@@ -91,21 +92,11 @@ struct Lv2Rig
         LV2_Atom_Forge_Frame frame;
         lv2_atom_forge_sequence_head(&forge, &frame, 0);
         const LV2_URID midi = mapUri(nullptr, LV2_MIDI__MidiEvent);
-        auto event = [&](int64_t at, uint8_t a, uint8_t b, uint8_t c)
+        for (const MidiMessage& m : typicalMidi(kBlock))
         {
-            const uint8_t bytes[3] = {a, b, c};
-            lv2_atom_forge_frame_time(&forge, at);
+            lv2_atom_forge_frame_time(&forge, m.frame);
             lv2_atom_forge_atom(&forge, 3, midi);
-            lv2_atom_forge_write(&forge, bytes, 3);
-        };
-        // The typical load of the process benchmark, in frame order.
-        for (int i = 0; i < 16; ++i)
-        {
-            event(i * 32, 0xB0, 1, i % 2 ? 127 : 0);
-            if (i % 2 == 0)
-                event(i * 32, 0x90, static_cast<uint8_t>(60 + i / 2), 102);
-            if (i % 2 == 1)
-                event(i * 32 + 8, 0x80, static_cast<uint8_t>(60 + i / 2), 0);
+            lv2_atom_forge_write(&forge, m.bytes, 3);
         }
         lv2_atom_forge_pop(&forge, &frame);
     }
@@ -144,36 +135,16 @@ void BM_Vst3Process(benchmark::State& state)
 }
 BENCHMARK(BM_Vst3Process);
 
-// The typical load as MIDI: frame, three bytes.
-struct Message
-{
-    int32 frame;
-    uint8_t bytes[3];
-};
-std::vector<Message> typicalMidi()
-{
-    std::vector<Message> m;
-    for (int i = 0; i < 16; ++i)
-    {
-        m.push_back({i * 32, {0xB0, 1, static_cast<uint8_t>(i % 2 ? 127 : 0)}});
-        if (i % 2 == 0)
-            m.push_back({i * 32, {0x90, static_cast<uint8_t>(60 + i / 2), 102}});
-        if (i % 2 == 1)
-            m.push_back({i * 32 + 8, {0x80, static_cast<uint8_t>(60 + i / 2), 0}});
-    }
-    return m;
-}
-
 void BM_Vst3HostBlock(benchmark::State& state)
 {
     Rig rig(NoEvents);
-    const std::vector<Message> midi = typicalMidi();
+    const std::vector<MidiMessage> midi = typicalMidi(kBlock);
     size_t bytesOut = 0;
     for (auto _ : state)
     {
         rig.block.inEvents.clear();
         rig.block.inParams.clear();
-        for (const Message& m : midi)
+        for (const MidiMessage& m : midi)
         {
             const mfk::format::HostInput in = mfk::format::hostInputOf(m.bytes, 3);
             if (in.kind == mfk::format::HostInput::Event)

@@ -1,6 +1,7 @@
 #include "formats/common/FixedLists.h"
 
 #include "formats/common/MidiBytes.h"
+#include "formats/common/QueryInterface.h"
 
 namespace mfk::format
 {
@@ -9,19 +10,6 @@ using namespace Steinberg;
 
 namespace
 {
-
-template <class I, class Self> tresult answer(Self* self, const TUID iid, void** obj)
-{
-    if (!obj)
-        return kInvalidArgument;
-    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, I::iid))
-    {
-        *obj = static_cast<I*>(self);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-}
 
 size_t powerOfTwoAtLeast(size_t n)
 {
@@ -40,7 +28,7 @@ FixedEventList::FixedEventList(size_t capacity_)
 
 tresult PLUGIN_API FixedEventList::queryInterface(const TUID iid, void** obj)
 {
-    return answer<Vst::IEventList>(this, iid, obj);
+    return answerQuery<Vst::IEventList>(this, iid, obj);
 }
 
 tresult PLUGIN_API FixedEventList::getEvent(int32 index, Vst::Event& e)
@@ -65,7 +53,7 @@ MidiOutList::MidiOutList(size_t capacity_) : messages(new Message[capacity_]), c
 
 tresult PLUGIN_API MidiOutList::queryInterface(const TUID iid, void** obj)
 {
-    return answer<Vst::IEventList>(this, iid, obj);
+    return answerQuery<Vst::IEventList>(this, iid, obj);
 }
 
 tresult PLUGIN_API MidiOutList::getEvent(int32, Vst::Event&)
@@ -86,7 +74,7 @@ tresult PLUGIN_API MidiOutList::addEvent(Vst::Event& e)
 
 tresult PLUGIN_API FixedParamValueQueue::queryInterface(const TUID iid, void** obj)
 {
-    return answer<Vst::IParamValueQueue>(this, iid, obj);
+    return answerQuery<Vst::IParamValueQueue>(this, iid, obj);
 }
 
 tresult PLUGIN_API FixedParamValueQueue::getPoint(int32 index, int32& sampleOffset,
@@ -135,7 +123,7 @@ FixedParameterChanges::FixedParameterChanges(size_t maxQueues_, size_t maxPoints
 
 tresult PLUGIN_API FixedParameterChanges::queryInterface(const TUID iid, void** obj)
 {
-    return answer<Vst::IParameterChanges>(this, iid, obj);
+    return answerQuery<Vst::IParameterChanges>(this, iid, obj);
 }
 
 Vst::IParamValueQueue* PLUGIN_API FixedParameterChanges::getParameterData(int32 index)

@@ -1,5 +1,7 @@
 #include "formats/common/HostContext.h"
 
+#include "formats/common/QueryInterface.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -235,16 +237,7 @@ HostContext::HostContext(std::string name, size_t poolSize)
 
 tresult PLUGIN_API HostContext::queryInterface(const TUID iid, void** obj)
 {
-    if (!obj)
-        return kInvalidArgument;
-    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
-        FUnknownPrivate::iidEqual(iid, Vst::IHostApplication::iid))
-    {
-        *obj = static_cast<Vst::IHostApplication*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return answerQuery<Vst::IHostApplication>(this, iid, obj);
 }
 
 tresult PLUGIN_API HostContext::getName(Vst::String128 name)

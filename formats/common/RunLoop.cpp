@@ -1,5 +1,7 @@
 #include "formats/common/RunLoop.h"
 
+#include "formats/common/QueryInterface.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
@@ -13,16 +15,7 @@ RunLoop::~RunLoop() = default;
 
 tresult PLUGIN_API RunLoop::queryInterface(const TUID iid, void** obj)
 {
-    if (!obj)
-        return kInvalidArgument;
-    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
-        FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
-    {
-        *obj = static_cast<Linux::IRunLoop*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return answerQuery<Linux::IRunLoop>(this, iid, obj);
 }
 
 tresult PLUGIN_API RunLoop::registerEventHandler(Linux::IEventHandler* handler,

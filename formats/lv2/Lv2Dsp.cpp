@@ -1,6 +1,7 @@
 #include "formats/lv2/Lv2Dsp.h"
 
 #include "formats/common/MidiBytes.h"
+#include "formats/common/QueryInterface.h"
 
 #include "formats/lv2/Lv2Support.h"
 #include "formats/lv2/Lv2Uris.h"
@@ -232,16 +233,7 @@ void Lv2Dsp::readInput(uint32_t from, uint32_t to, uint32_t frames) noexcept
 
 tresult PLUGIN_API Lv2Dsp::AtomMidiOut::queryInterface(const TUID iid, void** obj)
 {
-    if (!obj)
-        return kInvalidArgument;
-    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
-        FUnknownPrivate::iidEqual(iid, Vst::IEventList::iid))
-    {
-        *obj = static_cast<Vst::IEventList*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return mfk::format::answerQuery<Vst::IEventList>(this, iid, obj);
 }
 
 tresult PLUGIN_API Lv2Dsp::AtomMidiOut::addEvent(Vst::Event& e)

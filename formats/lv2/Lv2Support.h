@@ -2,6 +2,7 @@
 // the base of the stand-in each connects its VST 3 part to in place of the part it lacks.
 #pragma once
 
+#include "formats/common/QueryInterface.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 
 #include <lv2/core/lv2.h>
@@ -45,14 +46,7 @@ public:
 
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
     {
-        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IConnectionPoint::iid) ||
-            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
-        {
-            *obj = this;
-            return Steinberg::kResultOk;
-        }
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
+        return mfk::format::answerQuery<Steinberg::Vst::IConnectionPoint>(this, iid, obj);
     }
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }

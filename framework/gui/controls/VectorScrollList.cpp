@@ -181,30 +181,30 @@ void VectorScrollList::onMouseMoveEvent(MouseMoveEvent& event)
     event.consumed = true;
 }
 
-void VectorScrollList::onMouseUpEvent(MouseUpEvent& event)
+bool VectorScrollList::endDrag()
 {
     if (drag == Drag::None)
-    {
-        CViewContainer::onMouseUpEvent(event);
-        return;
-    }
+        return false;
     drag = Drag::None;
     barActive = false;
     bar->invalid();
-    event.consumed = true;
+    return true;
+}
+
+void VectorScrollList::onMouseUpEvent(MouseUpEvent& event)
+{
+    if (endDrag())
+        event.consumed = true;
+    else
+        CViewContainer::onMouseUpEvent(event);
 }
 
 void VectorScrollList::onMouseCancelEvent(MouseCancelEvent& event)
 {
-    if (drag == Drag::None)
-    {
+    if (endDrag())
+        event.consumed = true;
+    else
         CViewContainer::onMouseCancelEvent(event);
-        return;
-    }
-    drag = Drag::None;
-    barActive = false;
-    bar->invalid();
-    event.consumed = true;
 }
 
 void VectorScrollList::onMouseWheelEvent(MouseWheelEvent& event)

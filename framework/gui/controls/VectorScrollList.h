@@ -58,6 +58,8 @@ private:
         Thumb       // the thumb follows the pointer
     };
     void placeContent();
+    // Ends a drag of the list's own (a release and a cancel alike); false when there was none.
+    bool endDrag();
     bool scrollable() const { return getMaxScrollOffset() > 0.0; }
     VSTGUI::CPoint toOwn(const VSTGUI::CPoint& parentPoint) const;
 
